@@ -1,0 +1,12 @@
+# Warnings every target is built with; CI turns them into errors.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-Wall -Wextra -Wpedantic)
+  if(STEPTABLE_WERROR)
+    add_compile_options(-Werror)
+  endif()
+elseif(MSVC)
+  add_compile_options(/W4)
+  if(STEPTABLE_WERROR)
+    add_compile_options(/WX)
+  endif()
+endif()

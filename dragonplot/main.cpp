@@ -1,0 +1,9 @@
+// dragonplot: plots a dragon curve on the stepper table. The command line
+// is not read.
+#include "dragon_path.h"
+#include "run_plotter.h"
+
+int main() {
+  dragon_path dragon;
+  return run_plotter(dragon_plotter(dragon));
+}

@@ -1,0 +1,85 @@
+#include "machine_config.h"
+
+#include <cstdio>
+
+#include "console_input.h"
+#include "run_exit.h"
+
+namespace {
+
+scan_status read_field(std::FILE* file, std::int32_t& value) { return scan_int32(file, value); }
+scan_status read_field(std::FILE* file, double& value) { return scan_double(file, value); }
+
+[[noreturn]] void end_with_field_message(const char* field, const char* fault) {
+  std::printf("\n\n%s: %s %s. Program terminated.\n\n", machine_config_file_name, field, fault);
+  end_run("");
+}
+
+[[noreturn]] void end_file_not_found() {
+  std::printf("File %s not found.\n", machine_config_file_name);
+  end_run("");
+}
+
+}  // namespace
+
+config_reading read_machine_config(std::FILE* file) {
+  config_reading reading;
+  machine_config& c = reading.config;
+  auto read = [&](auto& value, const char* name) {
+    if (reading.problem != config_problem::none) {
+      return;  // reading stops at the first field that fails
+    }
+    switch (read_field(file, value)) {
+      case scan_status::ok:
+        return;
+      case scan_status::out_of_range:
+        reading.problem = config_problem::field_out_of_range;
+        break;
+      case scan_status::end_of_input:
+      case scan_status::not_a_number:
+        reading.problem = std::ferror(file) != 0 ? config_problem::unreadable
+                                                 : config_problem::missing_field;
+        break;
+    }
+    reading.field = name;
+  };
+  read(c.x.steps, "stepsx");
+  read(c.x.mm, "mmx");
+  read(c.x.dir, "dirx");
+  read(c.y.steps, "stepsy");
+  read(c.y.mm, "mmy");
+  read(c.y.dir, "diry");
+  return reading;
+}
+
+loaded_machine_config load_machine_config() {
+  std::FILE* file = std::fopen(machine_config_file_name, "r");
+  if (file == nullptr) {
+    end_file_not_found();
+  }
+  const config_reading reading = read_machine_config(file);
+  switch (reading.problem) {
+    case config_problem::none:
+      break;
+    case config_problem::unreadable:  // a folder of that name, for instance
+      end_file_not_found();
+    case config_problem::missing_field:
+      end_with_field_message(reading.field, "is missing or not a number");
+    case config_problem::field_out_of_range:
+      end_with_field_message(reading.field, "is out of range");
+  }
+  if (reading.config.x.dir != 0 && reading.config.x.dir != 1) {
+    end_run("\n\ndirx not 0 or 1. Program terminated.\n\n");
+  }
+  if (reading.config.y.dir != 0 && reading.config.y.dir != 1) {
+    end_run("\n\ndiry not 0 or 1. Program terminated.\n\n");
+  }
+  return {reading.config, file};
+}
+
+void echo_machine_config(const machine_config& config) {
+  std::printf("stepsx mmx dirx:     %6d %9.3lf %3d\n", config.x.steps, config.x.mm, config.x.dir);
+  std::printf("stepsy mmy diry:     %6d %9.3lf %3d\n", config.y.steps, config.y.mm, config.y.dir);
+}
+
+void close_machine_config(std::FILE* file) { std::fclose(file); }

@@ -1,0 +1,55 @@
+// The segment stepping engine.
+//
+// motion_setup derives, once per run, the steps per millimetre and the
+// pacing delay of each axis and puts the tracked tool position at the
+// origin. step_segment then turns each straight segment of the path into
+// direction levels and step pulses:
+//
+//   n = length of the segment in whole steps (truncated);
+//   n - 1 sub-steps, each adding |ux| and |uy| to an accumulator per axis;
+//   an axis pulses when its accumulator exceeds 1.0 (strictly), X first;
+//   every pulse is followed by one wait of that axis's delay;
+//   the tracked position then advances by n unit vectors, so the fraction
+//   beyond n is carried into the next segment's difference.
+//
+// A straight move of L whole steps along one axis therefore makes L - 2
+// pulses; that count is part of the printed pacing total and is kept.
+#pragma once
+
+#include <cstdint>
+
+#include "machine_config.h"
+
+struct motion_state {
+  double kx = 0.0;             // X steps per millimetre
+  double ky = 0.0;             // Y steps per millimetre
+  std::int32_t delay_x = 0;    // delay units after every X pulse
+  std::int32_t delay_y = 0;    // delay units after every Y pulse
+  double pos_x = 0.0;          // tracked tool position, motor steps
+  double pos_y = 0.0;
+  std::int32_t dir_x = 0;      // X_DIR level for a move towards +X
+  std::int32_t dir_y = 0;      // Y_DIR level for a move towards +Y
+  double pacing_total = 0.0;   // every wait's sum, added twice per pulse
+};
+
+// Longest segment the engine steps: its whole-step count must fit 32 bits.
+inline constexpr double max_segment_steps = 2147483647.0;
+
+// What the set-up refuses, checked in this order.
+enum class motion_refusal { none, kx_not_finite, ky_not_finite, delay_out_of_range, delay_y_out_of_range };
+
+// The refusal, if any, for this configuration and delay. A pure function.
+motion_refusal check_motion_setup(const machine_config& config, std::int32_t delay);
+
+// Y's delay: delay x (kx / ky) + 0.5 truncated when kx / ky is 1.0 or more,
+// the delay itself otherwise. Only valid when check_motion_setup passed.
+std::int32_t scaled_delay_y(double kx, double ky, std::int32_t delay);
+
+// Derives the run's motion state; a refused configuration or delay ends
+// the run with a message before anything moves.
+motion_state motion_setup(const machine_config& config, std::int32_t delay);
+
+// Moves the tool to the target, in motor steps. A segment longer than
+// max_segment_steps or of no defined length stops the run: the drivers are
+// switched off and the run ends with a message.
+void step_segment(motion_state& state, double target_x, double target_y);

@@ -1,0 +1,10 @@
+#include "run_exit.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void end_run(const char* message) {
+  std::fputs(message, stdout);
+  std::fflush(stdout);
+  std::exit(0);
+}

@@ -1,0 +1,135 @@
+#include <cmath>
+#include <cstdio>
+
+#include "motion_state.h"
+#include "pacing_delay.h"
+#include "run_exit.h"
+#include "stepper_port.h"
+
+namespace {
+
+// The value the conversion to int32 would give, or false when it would not
+// fit (NaN included).
+bool fits_int32(double value) { return value > -2147483649.0 && value < 2147483648.0; }
+
+double steps_per_mm(const axis_config& axis) { return static_cast<double>(axis.steps) / axis.mm; }
+
+[[noreturn]] void stop_on_overlong_segment() {
+  stepper_port::port_power_down();
+  end_run(
+      "\n\nA segment of the path is too long for the stepping engine, or not a number "
+      "(the limit is 2147483647 steps). Motors switched off. Program terminated.\n\n");
+}
+
+}  // namespace
+
+std::int32_t scaled_delay_y(double kx, double ky, std::int32_t delay) {
+  const double ratio = kx / ky;
+  if (ratio >= 1.0) {
+    return static_cast<std::int32_t>(delay * ratio + 0.5);
+  }
+  return delay;
+}
+
+motion_refusal check_motion_setup(const machine_config& config, std::int32_t delay) {
+  const double kx = steps_per_mm(config.x);
+  const double ky = steps_per_mm(config.y);
+  if (!std::isfinite(kx)) {
+    return motion_refusal::kx_not_finite;
+  }
+  if (!std::isfinite(ky)) {
+    return motion_refusal::ky_not_finite;
+  }
+  if (delay < -max_delay_units || delay > max_delay_units) {
+    return motion_refusal::delay_out_of_range;
+  }
+  const double ratio = kx / ky;
+  if (ratio >= 1.0) {
+    const double scaled = delay * ratio + 0.5;
+    if (!fits_int32(scaled)) {
+      return motion_refusal::delay_y_out_of_range;
+    }
+    const auto delay_y = static_cast<std::int32_t>(scaled);
+    if (delay_y < -max_delay_units || delay_y > max_delay_units) {
+      return motion_refusal::delay_y_out_of_range;
+    }
+  }
+  return motion_refusal::none;
+}
+
+motion_state motion_setup(const machine_config& config, std::int32_t delay) {
+  switch (check_motion_setup(config, delay)) {
+    case motion_refusal::none:
+      break;
+    case motion_refusal::kx_not_finite:
+      end_run(
+          "\n\nSteps per millimetre of X (stepsx / mmx) is not a finite number. "
+          "Program terminated.\n\n");
+    case motion_refusal::ky_not_finite:
+      end_run(
+          "\n\nSteps per millimetre of Y (stepsy / mmy) is not a finite number. "
+          "Program terminated.\n\n");
+    case motion_refusal::delay_out_of_range:
+      end_run(
+          "\n\nStepper motor delay out of range (-2147483 to 2147483 delay units). "
+          "Program terminated.\n\n");
+    case motion_refusal::delay_y_out_of_range:
+      end_run(
+          "\n\nStepper motor delay scaled for the Y axis out of range "
+          "(-2147483 to 2147483 delay units). Program terminated.\n\n");
+  }
+  motion_state state;
+  state.kx = steps_per_mm(config.x);
+  state.ky = steps_per_mm(config.y);
+  state.delay_x = delay;
+  state.delay_y = scaled_delay_y(state.kx, state.ky, delay);
+  state.pos_x = 0.0;
+  state.pos_y = 0.0;
+  state.dir_x = config.x.dir;
+  state.dir_y = config.y.dir;
+  state.pacing_total = 0.0;
+  return state;
+}
+
+void step_segment(motion_state& state, double target_x, double target_y) {
+  using namespace stepper_port;
+  const double dx = target_x - state.pos_x;
+  const double dy = target_y - state.pos_y;
+  const double length = std::sqrt(dy * dy + dx * dx);
+  double ux = 0.0;
+  double uy = 0.0;
+  if (length > 0.0) {
+    ux = dx / length;
+    uy = dy / length;
+  }
+  const double abs_ux = std::fabs(ux);
+  const double abs_uy = std::fabs(uy);
+
+  set_line(X_DIR, dx >= 0.0 ? state.dir_x : 1 - state.dir_x);
+  set_line(Y_DIR, dy >= 0.0 ? state.dir_y : 1 - state.dir_y);
+
+  if (!(length <= max_segment_steps)) {
+    stop_on_overlong_segment();
+  }
+  const auto n = static_cast<std::int32_t>(length);
+
+  double acc_x = 0.0;
+  double acc_y = 0.0;
+  for (std::int32_t i = 1; i < n; ++i) {
+    acc_x = acc_x + abs_ux;
+    acc_y = acc_y + abs_uy;
+    if (acc_x > 1.0) {
+      acc_x = acc_x - 1.0;
+      step_pulse(X_STEP);
+      pace(state.pacing_total, state.delay_x);
+    }
+    if (acc_y > 1.0) {
+      acc_y = acc_y - 1.0;
+      step_pulse(Y_STEP);
+      pace(state.pacing_total, state.delay_y);
+    }
+  }
+
+  state.pos_x = state.pos_x + static_cast<double>(n) * ux;
+  state.pos_y = state.pos_y + static_cast<double>(n) * uy;
+}

@@ -1,0 +1,41 @@
+// The port operations: the only caller of the digital-output library.
+// Library results are not read; the library reports its own faults.
+#include "stepper_port.h"
+
+#include "digital_output_library.h"
+
+namespace stepper_port {
+
+void port_open() {
+  float revision = library_revision;
+  cbDeclareRevision(&revision);
+  cbErrHandling(report_all_errors, handling_return_to_caller);
+  cbDConfigPort(board, port, direction_output);
+}
+
+void set_line(int line, int level) { cbDBitOut(board, port, line, level); }
+
+void step_pulse(int line) {
+  set_line(line, 1);
+  set_line(line, 0);
+}
+
+void port_all_low() {
+  for (int line = 0; line < line_count; ++line) {
+    set_line(line, 0);
+  }
+}
+
+void port_power_up() {
+  port_all_low();
+  set_line(X_ON, 1);
+  set_line(Y_ON, 1);
+}
+
+void port_power_down() {
+  set_line(X_ON, 0);
+  set_line(Y_ON, 0);
+  port_all_low();
+}
+
+}  // namespace stepper_port

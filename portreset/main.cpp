@@ -1,0 +1,9 @@
+// portreset: drives every line of the motor port low, switching the
+// stepper drivers off. Reads nothing, prints nothing, always exits 0.
+#include "stepper_port.h"
+
+int main() {
+  stepper_port::port_open();
+  stepper_port::port_all_low();
+  return 0;
+}

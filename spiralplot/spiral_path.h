@@ -1,0 +1,65 @@
+// The spiral curve: a linear (Archimedean) elliptical spiral centred on the
+// tool's position at the start of the run. Both radii grow with the angle,
+// from 0 to the entered maxima over the entered number of revolutions, as a
+// chain of straight segments.
+//
+// The radii and the angle are accumulated by repeated addition, and the
+// walk goes on while rx_max > rx (strictly); so a whole-numbered
+// segments_total may give one segment more than it says.
+#pragma once
+
+#include <cstdint>
+
+#include "motion_state.h"
+#include "run_plotter.h"
+
+struct spiral_params {
+  double rx_max = 0.0;             // mm
+  double ry_max = 0.0;             // mm
+  double revolutions = 0.0;        // turns
+  std::int32_t lines_per_rev = 0;  // straight segments per turn
+  std::int32_t delay = 0;          // delay units
+};
+
+struct spiral_state {
+  double d_v = 0.0;             // angle step per segment, rad
+  double segments_total = 0.0;  // lines_per_rev x revolutions, unrounded
+  double d_rx = 0.0;            // radius steps per segment, mm
+  double d_ry = 0.0;
+  double origin_x = 0.0;        // spiral centre, motor steps
+  double origin_y = 0.0;
+  double v = 0.0;               // angle of the last target point, rad
+  double rx = 0.0;              // radii of the last target point, mm
+  double ry = 0.0;
+  std::int32_t segments_done = 0;
+};
+
+struct spiral_path {
+  spiral_params params;
+  spiral_state state;
+};
+
+// Most segments a walk may need, with room for the rounding of the
+// accumulated radius (which may add one segment in 2^21).
+inline constexpr double max_spiral_segments = 2147483647.0 - 2048.0;
+
+enum class spiral_refusal { none, no_segments, too_many_segments };
+
+// The set-up quantities (no motion state needed for the check), and what
+// the walk would make of them.
+spiral_state spiral_setup(const spiral_params& params, double kx, double ky);
+spiral_refusal check_spiral(const spiral_params& params, const spiral_state& state);
+
+// One pass of the walk is made while this holds.
+inline bool spiral_walk_goes_on(const spiral_params& params, const spiral_state& state) {
+  return params.rx_max > state.rx;
+}
+
+// The four curve steps.
+std::int32_t spiral_dialogue(spiral_params& params);
+void spiral_curve_setup(spiral_path& spiral, const motion_state& motion);
+void spiral_walk(spiral_path& spiral, motion_state& motion);
+void spiral_closing(const spiral_path& spiral, const motion_state& motion);
+
+// The spiral as the curve of a plotter run.
+curve_plotter spiral_plotter(spiral_path& spiral);
