@@ -1,0 +1,45 @@
+#include "stepper_port.h"
+
+#include <gtest/gtest.h>
+
+#include "recording_board.h"
+
+using recording_board::line_write;
+using writes = std::vector<line_write>;
+
+namespace {
+
+writes writes_of(void (*operation)()) {
+  recording_board::clear();
+  operation();
+  return recording_board::writes();
+}
+
+}  // namespace
+
+TEST(StepperPort, OpenSetsUpTheLibraryInOrder) {
+  recording_board::clear();
+  stepper_port::port_open();
+  const std::vector<std::string> expected = {"cbDeclareRevision 6.1", "cbErrHandling 3 0",
+                                             "cbDConfigPort 0 10 1"};
+  EXPECT_EQ(recording_board::calls(), expected);
+}
+
+TEST(StepperPort, OperationsWriteTheWiringTableSequences) {
+  EXPECT_EQ(writes_of(stepper_port::port_all_low),
+            (writes{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}));
+  EXPECT_EQ(writes_of(stepper_port::port_power_up),
+            (writes{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {2, 1}, {5, 1}}));
+  EXPECT_EQ(writes_of(stepper_port::port_power_down),
+            (writes{{2, 0}, {5, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}}));
+  EXPECT_EQ(writes_of([] { stepper_port::step_pulse(stepper_port::X_STEP); }),
+            (writes{{0, 1}, {0, 0}}));
+  EXPECT_EQ(writes_of([] { stepper_port::step_pulse(stepper_port::Y_STEP); }),
+            (writes{{3, 1}, {3, 0}}));
+}
+
+TEST(StepperPort, EveryWriteGoesToBoardZeroPortTen) {
+  recording_board::clear();
+  stepper_port::set_line(stepper_port::Y_DIR, 1);
+  EXPECT_EQ(recording_board::calls(), std::vector<std::string>{"cbDBitOut 0 10 4 1"});
+}
