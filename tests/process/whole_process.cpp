@@ -1,0 +1,121 @@
+#include "whole_process.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+void WholeProcess::SetUp() {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+  for (char& c : name) {
+    if (c == '/') {
+      c = '-';
+    }
+  }
+  folder = (fs::temp_directory_path() / ("steptable-" + name + "-" + std::to_string(::getpid()))).string();
+  fs::remove_all(folder);
+  work_folder = folder + "/work";
+  board_folder = folder + "/board";
+  fs::create_directories(work_folder);
+}
+
+void WholeProcess::TearDown() {
+  if (!HasFailure()) {
+    fs::remove_all(folder);
+  }
+}
+
+void WholeProcess::write_config(const std::string& text) const {
+  std::ofstream(work_folder + "/stepcfg2.txt", std::ios::binary) << text;
+}
+
+void WholeProcess::write_port(const std::string& levels) const {
+  fs::create_directories(board_folder);
+  std::ofstream(board_folder + "/board0-port10", std::ios::binary) << levels;
+}
+
+program_run WholeProcess::run(const std::string& program, const std::string& input,
+                              const process_runner::environment& extra) const {
+  process_runner::environment variables = {
+      {"BOARDSIM_DIR", board_folder}, {"BOARDSIM_LOG", folder + "/board.log"}, {"TZ", "UTC"}};
+  for (const auto& [name, value] : extra) {
+    const auto same = std::find_if(variables.begin(), variables.end(),
+                                   [&](const auto& variable) { return variable.first == name; });
+    if (same != variables.end()) {
+      same->second = value;
+    } else {
+      variables.emplace_back(name, value);
+    }
+  }
+  fs::remove(folder + "/board.log");
+
+  program_run run;
+  run.result = process_runner::run(program, {}, variables, input, work_folder);
+  std::ifstream log(folder + "/board.log");
+  for (std::string line; std::getline(log, line);) {
+    run.log.push_back(line);
+  }
+  std::ifstream port(board_folder + "/board0-port10", std::ios::binary);
+  run.port.assign(std::istreambuf_iterator<char>(port), std::istreambuf_iterator<char>());
+  return run;
+}
+
+std::string spiralplot_program() { return SPIRALPLOT_PROGRAM; }
+std::string dragonplot_program() { return DRAGONPLOT_PROGRAM; }
+std::string portreset_program() { return PORTRESET_PROGRAM; }
+std::string test_plotter_program() { return TEST_PLOTTER_PROGRAM; }
+
+std::string without_clock(const std::string& output) {
+  static const std::regex stamp(R"((Start time: |Stop time:  )(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))");
+  static const std::regex elapsed(R"(Elapsed clock time: .*)");
+  const std::string stamped = std::regex_replace(output, stamp, "$1<stamp>");
+  return std::regex_replace(stamped, elapsed, "Elapsed clock time: <elapsed>");
+}
+
+std::vector<std::string> line_writes(const std::vector<std::string>& log) {
+  std::vector<std::string> writes;
+  for (const std::string& call : log) {
+    if (call.rfind("cbDBitOut 0 10 ", 0) == 0) {
+      writes.push_back(call.substr(15));
+    }
+  }
+  return writes;
+}
+
+std::vector<logged_segment> logged_segments(const std::vector<std::string>& log) {
+  std::vector<logged_segment> segments;
+  bool powered = false;
+  for (const std::string& write : line_writes(log)) {
+    int line = 0;
+    int level = 0;
+    std::istringstream(write) >> line >> level;
+    if (!powered) {
+      powered = line == 5 && level == 1;  // the last write of the power-up
+    } else if (line == 2 && level == 0) {
+      break;  // the power-down
+    } else if (line == 1) {
+      segments.push_back({level, 0, 0, 0});
+    } else if (segments.empty()) {
+      continue;
+    } else if (line == 4) {
+      segments.back().y_dir = level;
+    } else if (line == 0 && level == 1) {
+      ++segments.back().x_pulses;
+    } else if (line == 3 && level == 1) {
+      ++segments.back().y_pulses;
+    }
+  }
+  return segments;
+}
+
+std::vector<std::string> power_up_calls() {
+  return {"cbDeclareRevision 6.1", "cbErrHandling 3 0",    "cbDConfigPort 0 10 1",
+          "cbDBitOut 0 10 0 0",    "cbDBitOut 0 10 1 0",   "cbDBitOut 0 10 2 0",
+          "cbDBitOut 0 10 3 0",    "cbDBitOut 0 10 4 0",   "cbDBitOut 0 10 5 0",
+          "cbDBitOut 0 10 6 0",    "cbDBitOut 0 10 7 0",   "cbDBitOut 0 10 2 1",
+          "cbDBitOut 0 10 5 1"};
+}

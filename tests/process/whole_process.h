@@ -1,0 +1,62 @@
+// Whole-process tests: a program run as the operator runs it, in a fresh
+// folder of its own with its own simulated board, its answers on standard
+// input; afterwards its output, the board's call log and the port state.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+struct program_run {
+  process_runner::result result;
+  std::vector<std::string> log;  // every library call, one per line
+  std::string port;              // the state file: "00100100" and the like
+};
+
+// One segment of a run as the log shows it: the direction levels written,
+// then the pulses of each axis.
+struct logged_segment {
+  int x_dir = 0;
+  int y_dir = 0;
+  int x_pulses = 0;
+  int y_pulses = 0;
+};
+
+class WholeProcess : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The calibration file in the run's working folder.
+  void write_config(const std::string& text) const;
+  void write_port(const std::string& levels) const;
+
+  program_run run(const std::string& program, const std::string& input,
+                  const process_runner::environment& extra = {}) const;
+
+  std::string folder;       // removed after the test
+  std::string work_folder;  // the programs' current folder
+  std::string board_folder;
+};
+
+// The program files, from the build.
+std::string spiralplot_program();
+std::string dragonplot_program();
+std::string portreset_program();
+std::string test_plotter_program();
+
+// The output with the stamps and the elapsed-time figures, which depend on
+// the clock, replaced by placeholders.
+std::string without_clock(const std::string& output);
+
+// The direction writes and pulses of the run's walk, segment by segment.
+std::vector<logged_segment> logged_segments(const std::vector<std::string>& log);
+
+// The writes to the port after set-up, as "line level" pairs.
+std::vector<std::string> line_writes(const std::vector<std::string>& log);
+
+// The eleven calls of a port set-up and the power-up writes.
+std::vector<std::string> power_up_calls();
