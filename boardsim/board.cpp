@@ -1,0 +1,304 @@
+// The simulated board: board 0 with output port 10 of eight lines, whose
+// levels live in a state file (see state_file.h), with an optional call log
+// and the fault reporting of the board maker's library. Calls are expected
+// from one thread at a time, as the programs make them.
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "board_codes.h"
+#include "call_log.h"
+#include "call_observer.h"
+#include "digital_output_library.h"
+#include "platform.h"
+#include "state_file.h"
+
+// Keeps the checked path out of cbDBitOut, whose fast path stays small.
+#if defined(_MSC_VER)
+#define BOARDSIM_NOINLINE __declspec(noinline)
+#else
+#define BOARDSIM_NOINLINE __attribute__((noinline))
+#endif
+
+namespace boardsim {
+namespace {
+
+constexpr int the_board = 0;
+constexpr int the_port = 10;
+constexpr int output_direction = 1;
+constexpr unsigned line_count = 8;
+
+// What every cbDBitOut reads. lines is set once port 10 is configured on a
+// present board; observed once any observer is attached.
+struct hot_state {
+  char* lines = nullptr;
+  bool observed = false;
+};
+constinit hot_state hot;
+
+struct library_state {
+  bool initialised = false;
+  bool reporting = true;       // cbErrHandling reporting != 0
+  bool exit_on_fault = false;  // cbErrHandling handling != 0
+  bool board_absent = false;   // BOARDSIM_FAULT=noboard
+  bool port_configured = false;
+  bool reported_config_no_board = false;
+  bool reported_write_no_board = false;
+  float revision = 0.0F;  // as declared; nothing depends on it
+  // The levels when the state file cannot be used.
+  std::array<char, line_count> private_lines = {'0', '0', '0', '0',
+                                                '0', '0', '0', '0'};
+};
+constinit library_state lib;
+
+constinit std::array<call_observer*, 4> observers = {};
+constinit std::size_t observer_count = 0;
+
+constinit call_log the_log;
+
+// One report line. Characters that would break the line (a newline in a
+// path, say) are shown as '?'.
+void print_report(const char* function, std::string_view message) {
+  std::string line = "cbw32: ";
+  line += function;
+  line += ": ";
+  for (const char c : message) {
+    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  line += '\n';
+  platform::write_error(line);
+}
+
+// A fault of the current call: reported when reporting is on (unless
+// already reported, for conditions that last), then the process ends when
+// handling asks for it; otherwise the call returns code.
+int fault(const char* function, int code, std::string_view message,
+          bool report = true) {
+  if (report && lib.reporting) {
+    print_report(function, message);
+  }
+  if (lib.exit_on_fault) {
+    std::exit(1);
+  }
+  return code;
+}
+
+int fault_once(const char* function, int code, std::string_view message,
+               bool& reported) {
+  const bool first = !reported;
+  reported = true;
+  return fault(function, code, message, first);
+}
+
+// Reads the environment on the first call of any function. Returns the code
+// of a fault found on the way (a log that cannot be opened), which that one
+// call returns if it has no fault of its own.
+int initialise(const char* function) {
+  if (lib.initialised) {
+    return code::ok;
+  }
+  lib.initialised = true;
+  int result = code::ok;
+
+  const std::string fault_setting = platform::environment("BOARDSIM_FAULT");
+  if (fault_setting == "noboard") {
+    lib.board_absent = true;
+  } else if (!fault_setting.empty() && lib.reporting) {
+    // A setting, not a fault of the call: reported, then ignored.
+    print_report(function, "unknown BOARDSIM_FAULT value \"" + fault_setting +
+                               "\" ignored (known: noboard)");
+  }
+
+  const std::string log_path = platform::environment("BOARDSIM_LOG");
+  if (!log_path.empty()) {
+    std::string error;
+    if (the_log.open(log_path, error)) {
+      attach_observer(the_log);
+    } else {
+      result = fault(function, code::log_unusable,
+                     "cannot open log file " + log_path + ": " + error +
+                         "; calls are not logged");
+    }
+  }
+  return result;
+}
+
+template <typename Notify>
+void notify_observers(Notify notify) {
+  for (std::size_t i = 0; i < observer_count; ++i) {
+    notify(*observers[i]);
+  }
+}
+
+std::string number(int value) { return std::to_string(value); }
+
+int check_board(const char* function, int board, bool& reported_absent) {
+  if (board != the_board) {
+    return fault(function, code::bad_board,
+                 "board " + number(board) + " does not exist (only board 0)");
+  }
+  if (lib.board_absent) {
+    return fault_once(function, code::no_board,
+                      "no board 0 (BOARDSIM_FAULT=noboard)", reported_absent);
+  }
+  return code::ok;
+}
+
+int check_port(const char* function, int port) {
+  if (port != the_port) {
+    return fault(
+        function, code::bad_port,
+        "port " + number(port) + " is not a port of board 0 (only port 10)");
+  }
+  return code::ok;
+}
+
+// Every cbDBitOut that is not a plain valid write: the first call, faulty
+// calls, writes before configuration, and all writes while observed.
+BOARDSIM_NOINLINE int bit_out_checked(int board, int port, int bit, int level) {
+  constexpr const char* function = "cbDBitOut";
+  const int setup = initialise(function);
+  notify_observers(
+      [&](call_observer& o) { o.wrote_bit(board, port, bit, level); });
+  if (const int c = check_board(function, board, lib.reported_write_no_board)) {
+    return c;
+  }
+  if (const int c = check_port(function, port)) {
+    return c;
+  }
+  if (bit < 0 || static_cast<unsigned>(bit) >= line_count) {
+    return fault(function, code::bad_line,
+                 "line " + number(bit) + " is not a line of port 10 (0 to 7)");
+  }
+  if (level != 0 && level != 1) {
+    return fault(function, code::bad_level,
+                 "level " + number(level) + " is not a level (0 or 1)");
+  }
+  if (!lib.port_configured) {
+    return fault(function, code::port_not_configured,
+                 "port 10 is not configured (call cbDConfigPort(0, 10, 1) "
+                 "first)");
+  }
+  std::atomic_ref<char>(hot.lines[bit])
+      .store(static_cast<char>('0' + level), std::memory_order_relaxed);
+  return setup;
+}
+
+}  // namespace
+
+bool attach_observer(call_observer& observer) {
+  if (observer_count == observers.size()) {
+    return false;
+  }
+  observers[observer_count++] = &observer;
+  hot.observed = true;
+  return true;
+}
+
+void report_condition(const char* function, std::string_view message) {
+  if (lib.reporting) {
+    print_report(function, message);
+  }
+}
+
+namespace {
+
+// Its destructor runs at every normal end of the process (return from
+// main, exit()): observers write out what they hold. The library is loaded
+// before the program's own static objects and atexit handlers exist, so
+// this runs after them and catches their calls too; calls made later
+// still are written at once.
+struct end_of_process {
+  constexpr end_of_process() = default;
+  end_of_process(const end_of_process&) = delete;
+  end_of_process& operator=(const end_of_process&) = delete;
+  ~end_of_process() {
+    notify_observers([](call_observer& o) { o.process_ending(); });
+  }
+};
+const end_of_process at_end;
+
+}  // namespace
+}  // namespace boardsim
+
+using namespace boardsim;
+
+extern "C" {
+
+DIO_API int DIO_CALL cbDeclareRevision(float* revision) {
+  constexpr const char* function = "cbDeclareRevision";
+  const int setup = initialise(function);
+  notify_observers([&](call_observer& o) { o.declared_revision(revision); });
+  if (revision == nullptr) {
+    return fault(function, code::null_revision, "revision is a null pointer");
+  }
+  lib.revision = *revision;
+  return setup;
+}
+
+DIO_API int DIO_CALL cbErrHandling(int reporting, int handling) {
+  // The new settings apply at once, to faults found while this call sets up.
+  lib.reporting = reporting != 0;
+  lib.exit_on_fault = handling != 0;
+  const int setup = initialise("cbErrHandling");
+  notify_observers(
+      [&](call_observer& o) { o.set_error_handling(reporting, handling); });
+  return setup;
+}
+
+DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
+  constexpr const char* function = "cbDConfigPort";
+  const int setup = initialise(function);
+  notify_observers(
+      [&](call_observer& o) { o.configured_port(board, port, direction); });
+  if (const int c =
+          check_board(function, board, lib.reported_config_no_board)) {
+    return c;
+  }
+  if (const int c = check_port(function, port)) {
+    return c;
+  }
+  if (direction != output_direction) {
+    return fault(function, code::bad_direction,
+                 "direction " + number(direction) +
+                     " is not supported (only 1, output)");
+  }
+  if (lib.port_configured) {
+    return setup;  // already mapped: the levels stay as they are
+  }
+  std::string folder = platform::environment("BOARDSIM_DIR");
+  state_file_result state;
+  std::string error;
+  if (folder.empty() && !platform::default_state_folder(folder, error)) {
+    state.code = code::state_folder_unusable;
+    state.message = error + "; levels are kept in this process only";
+  } else {
+    state = open_state_file(folder);
+  }
+  // Configured either way; an unusable state file leaves the levels in
+  // private memory, reported here once.
+  hot.lines = state.lines != nullptr ? state.lines : lib.private_lines.data();
+  lib.port_configured = true;
+  if (state.code != code::ok) {
+    return fault(function, state.code, state.message);
+  }
+  return setup;
+}
+
+// The valid write to a configured port, while nothing observes the calls,
+// is these compares and one byte store into the mapped file.
+DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
+  char* const lines = hot.lines;
+  if (!hot.observed && lines != nullptr && board == the_board &&
+      port == the_port && static_cast<unsigned>(bit) < line_count &&
+      static_cast<unsigned>(level) < 2U) [[likely]] {
+    std::atomic_ref<char>(lines[bit])
+        .store(static_cast<char>('0' + level), std::memory_order_relaxed);
+    return code::ok;
+  }
+  return bit_out_checked(board, port, bit, level);
+}
+
+}  // extern "C"

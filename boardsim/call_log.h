@@ -1,0 +1,50 @@
+// The call log (BOARDSIM_LOG): one line per call of the four functions,
+//   cbDeclareRevision 6.1
+//   cbErrHandling 3 0
+//   cbDConfigPort 0 10 1
+//   cbDBitOut 0 10 2 1
+// with the arguments as passed. Lines are gathered in memory and appended
+// whole, so the file only ever holds complete lines, even when the process
+// is killed, and two processes appending to one log never mix inside a line.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "call_observer.h"
+#include "platform.h"
+
+namespace boardsim {
+
+class call_log final : public call_observer {
+ public:
+  constexpr call_log() = default;
+
+  // Opens path for appending. False, with the reason, when it cannot.
+  bool open(const std::string& path, std::string& error);
+
+  void declared_revision(const float* revision) override;
+  void set_error_handling(int reporting, int handling) override;
+  void configured_port(int board, int port, int direction) override;
+  void wrote_bit(int board, int port, int bit, int level) override;
+  void process_ending() override;
+
+  static constexpr std::size_t buffer_size = 64 * 1024;
+  // No line is longer: the longest name, four numbers of up to 11
+  // characters with their blanks, the newline.
+  static constexpr std::size_t longest_line = 80;
+
+ private:
+  // Room for one more line, flushing first when the buffer is nearly full.
+  char* line_start(const char* function);
+  void line_end(char* end, const char* function);
+  void flush(const char* function);
+
+  platform::file_handle file_ = platform::no_file;
+  std::size_t used_ = 0;
+  bool write_at_once_ = false;  // after process_ending
+  bool write_failed_ = false;   // reported once; later lines are dropped
+  char buffer_[buffer_size] = {};
+};
+
+}  // namespace boardsim

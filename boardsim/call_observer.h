@@ -1,0 +1,41 @@
+// The seam through which a recorder (the call log, a signal trace) sees the
+// calls of the four functions. An observer is told of every call, with the
+// arguments exactly as passed (valid or not), before the call acts, so a
+// record is complete even when the fault ends the process.
+//
+// While no observer is attached, a valid cbDBitOut is a few compares and one
+// store; attaching one sends every call through the checked path.
+#pragma once
+
+#include <string_view>
+
+namespace boardsim {
+
+class call_observer {
+ public:
+  // revision is null when the caller passed a null pointer.
+  virtual void declared_revision(const float* revision) = 0;
+  virtual void set_error_handling(int reporting, int handling) = 0;
+  virtual void configured_port(int board, int port, int direction) = 0;
+  virtual void wrote_bit(int board, int port, int bit, int level) = 0;
+  // The process is ending normally: whatever is held must be written now,
+  // and anything recorded after this must be written at once.
+  virtual void process_ending() = 0;
+
+ protected:
+  // Observers are static objects that outlive every call: never deleted
+  // through this interface, and trivially destructible where possible.
+  ~call_observer() = default;
+};
+
+// Attaches an observer for the rest of the process; at most four. Returns
+// false when there is no room. Not for use while another thread calls the
+// library.
+bool attach_observer(call_observer& observer);
+
+// Prints one report line "cbw32: FUNCTION: MESSAGE" on standard error when
+// reporting is on. For conditions that are not a fault of the current call
+// (a failed log write); never ends the process.
+void report_condition(const char* function, std::string_view message);
+
+}  // namespace boardsim

@@ -1,0 +1,100 @@
+#include "state_file.h"
+
+#include <string_view>
+
+#include "board_codes.h"
+#include "platform.h"
+
+namespace boardsim {
+namespace {
+
+constexpr std::size_t line_count = 8;
+constexpr std::string_view all_low = "00000000";
+static_assert(all_low.size() == line_count);
+
+// The index of the first character that is neither '0' nor '1', or
+// line_count when the lines are well-formed.
+std::size_t first_bad_character(const char* lines) {
+  for (std::size_t i = 0; i < line_count; ++i) {
+    if (lines[i] != '0' && lines[i] != '1') {
+      return i;
+    }
+  }
+  return line_count;
+}
+
+std::string kept_in_process(const std::string& reason) {
+  return reason + "; levels are kept in this process only";
+}
+
+}  // namespace
+
+state_file_result open_state_file(const std::string& folder) {
+  state_file_result result;
+  std::string error;
+  if (!platform::make_private_folder(folder, error)) {
+    result.code = code::state_folder_unusable;
+    result.message =
+        kept_in_process("cannot use state folder " + folder + ": " + error);
+    return result;
+  }
+  const std::string shown_path =
+      folder + (folder.back() == '/' ? "" : "/") + state_file_name;
+  std::string malformed;  // what was wrong with the file, once replaced
+  // Each round either maps a good file or changes the file; another process
+  // may be creating or replacing it at the same time, so allow a few.
+  for (int round = 0; round < 4; ++round) {
+    platform::mapped_file file =
+        platform::map_file(folder, state_file_name, line_count);
+    switch (file.status) {
+      case platform::map_status::missing: {
+        bool created = false;
+        if (!platform::create_file_whole(folder, state_file_name, all_low,
+                                         created, error)) {
+          result.code = code::state_file_unusable;
+          result.message = kept_in_process(error);
+          return result;
+        }
+        continue;
+      }
+      case platform::map_status::wrong_size:
+        malformed = std::to_string(file.found_size) + " bytes, not 8";
+        break;
+      case platform::map_status::mapped: {
+        const std::size_t bad = first_bad_character(file.bytes);
+        if (bad == line_count) {
+          result.lines = file.bytes;
+          if (!malformed.empty()) {
+            result.code = code::state_file_malformed;
+            result.message = "state file " + shown_path + " was malformed (" +
+                             malformed + "); replaced with all lines low";
+          }
+          return result;
+        }
+        platform::unmap_file(file.bytes, line_count);
+        malformed =
+            "character " + std::to_string(bad) + " is neither '0' nor '1'";
+        break;
+      }
+      case platform::map_status::failed:
+        result.code = code::state_file_unusable;
+        result.message =
+            kept_in_process("cannot use state file: " + file.error);
+        return result;
+    }
+    if (!platform::replace_file_whole(folder, state_file_name, all_low,
+                                      error)) {
+      result.code = code::state_file_unusable;
+      result.message =
+          kept_in_process("state file " + shown_path + " is malformed (" +
+                          malformed + ") and " + error);
+      return result;
+    }
+  }
+  result.code = code::state_file_unusable;
+  result.message = kept_in_process("state file " + shown_path +
+                                   " kept changing while it was opened");
+  return result;
+}
+
+}  // namespace boardsim

@@ -1,0 +1,23 @@
+// The state file of port 10: eight characters '0' or '1', character i
+// being the level of line i, mapped shared so that a line write is one
+// store and the levels outlive the process.
+#pragma once
+
+#include <string>
+
+namespace boardsim {
+
+inline constexpr const char* state_file_name = "board0-port10";
+
+struct state_file_result {
+  char* lines = nullptr;  // the mapped eight bytes; null when unusable
+  int code = 0;           // 0, or the fault found on the way
+  std::string message;    // the report line's text when code is not 0
+};
+
+// Makes the state folder if needed, creates the file all low when missing,
+// replaces it all low when malformed, and maps it. A malformed file gives
+// mapped lines together with code state_file_malformed.
+state_file_result open_state_file(const std::string& folder);
+
+}  // namespace boardsim

@@ -1,0 +1,211 @@
+#include "process_runner.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace process_runner {
+namespace {
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+std::array<int, 2> make_pipe() {
+  std::array<int, 2> ends{};
+  if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+    fail("pipe2");
+  }
+  return ends;
+}
+
+std::vector<std::string> merged_environment(const environment& variables) {
+  std::vector<std::string> merged;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    bool replaced = false;
+    for (const auto& [added, value] : variables) {
+      replaced = replaced || added == name;
+    }
+    if (!replaced) {
+      merged.push_back(text);
+    }
+  }
+  for (const auto& [name, value] : variables) {
+    merged.push_back(name + "=" + value);
+  }
+  return merged;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> result;
+  for (std::string& s : strings) {
+    result.push_back(s.data());
+  }
+  result.push_back(nullptr);
+  return result;
+}
+
+}  // namespace
+
+child start(const std::string& program, const std::vector<std::string>& args,
+            const environment& variables, const std::string& input,
+            const std::string& working_folder) {
+  // Everything the child needs is made before fork(): after it, the child
+  // only calls functions that are safe there.
+  std::vector<std::string> argv_strings{program};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<std::string> env_strings = merged_environment(variables);
+  std::vector<char*> argv = pointers(argv_strings);
+  std::vector<char*> envp = pointers(env_strings);
+
+  std::array<int, 2> in = make_pipe();
+  std::array<int, 2> out = make_pipe();
+  std::array<int, 2> err = make_pipe();
+  std::array<int, 2> exec_error = make_pipe();  // carries errno of a failure
+
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    fail("fork");
+  }
+  if (pid == 0) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &default_action, nullptr);
+    int error_number = 0;
+    if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0 ||
+        ::dup2(err[1], 2) < 0 ||
+        (!working_folder.empty() && ::chdir(working_folder.c_str()) != 0)) {
+      error_number = errno;
+    } else {
+      ::execve(program.c_str(), argv.data(), envp.data());
+      error_number = errno;
+    }
+    (void)!::write(exec_error[1], &error_number, sizeof error_number);
+    ::_exit(127);
+  }
+
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  ::close(exec_error[1]);
+  int error_number = 0;
+  const ssize_t got = ::read(exec_error[0], &error_number, sizeof error_number);
+  ::close(exec_error[0]);
+
+  child started;
+  started.pid_ = pid;
+  started.in_ = in[1];
+  started.out_ = out[0];
+  started.err_ = err[0];
+  started.input_ = input;
+  if (got > 0) {
+    started.finish();
+    errno = error_number;
+    fail("cannot start " + program);
+  }
+  ::fcntl(started.in_, F_SETFL, O_NONBLOCK);
+  return started;
+}
+
+child::child(child&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      in_(std::exchange(other.in_, -1)),
+      out_(std::exchange(other.out_, -1)),
+      err_(std::exchange(other.err_, -1)),
+      input_(std::move(other.input_)) {}
+
+child::~child() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    finish();
+  }
+}
+
+result child::finish() {
+  result r;
+  std::size_t written = 0;
+  if (input_.empty()) {
+    close_fd(in_);
+  }
+  // A signal-free way to learn that the child closed its input early.
+  sigset_t block_pipe;
+  sigemptyset(&block_pipe);
+  sigaddset(&block_pipe, SIGPIPE);
+  sigset_t previous;
+  ::pthread_sigmask(SIG_BLOCK, &block_pipe, &previous);
+
+  while (out_ >= 0 || err_ >= 0 || in_ >= 0) {
+    std::array<pollfd, 3> fds{
+        {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {in_, POLLOUT, 0}}};
+    if (::poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      fail("poll");
+    }
+    std::array<char, 65536> chunk{};
+    const std::array<std::pair<int*, std::string*>, 2> readers{
+        {{&out_, &r.out}, {&err_, &r.err}}};
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+      if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+        const ssize_t n = ::read(*readers[i].first, chunk.data(), chunk.size());
+        if (n > 0) {
+          readers[i].second->append(chunk.data(), static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+          close_fd(*readers[i].first);
+        }
+      }
+    }
+    if (fds[2].fd >= 0 && fds[2].revents != 0) {
+      const ssize_t n =
+          ::write(in_, input_.data() + written, input_.size() - written);
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+      }
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) ||
+          written == input_.size()) {
+        close_fd(in_);
+      }
+    }
+  }
+  // Discard a SIGPIPE raised by a write above before unblocking.
+  timespec no_wait{};
+  while (::sigtimedwait(&block_pipe, nullptr, &no_wait) > 0) {
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) {
+      fail("waitpid");
+    }
+  }
+  pid_ = -1;
+  if (WIFEXITED(status)) {
+    r.exit_code = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    r.signal = WTERMSIG(status);
+  }
+  return r;
+}
+
+}  // namespace process_runner
