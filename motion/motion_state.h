@@ -36,7 +36,14 @@ struct motion_state {
 inline constexpr double max_segment_steps = 2147483647.0;
 
 // What the set-up refuses, checked in this order.
-enum class motion_refusal { none, kx_not_finite, ky_not_finite, delay_out_of_range, delay_y_out_of_range };
+enum class motion_refusal {
+  none,
+  kx_not_finite,
+  ky_not_finite,
+  ratio_not_finite,  // Y's steps per millimetre 0 (or too small) beside X's
+  delay_out_of_range,
+  delay_y_out_of_range,
+};
 
 // The refusal, if any, for this configuration and delay. A pure function.
 motion_refusal check_motion_setup(const machine_config& config, std::int32_t delay);

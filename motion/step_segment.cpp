@@ -1,5 +1,5 @@
 #include <cmath>
-#include <cstdio>
+#include <limits>
 
 #include "motion_state.h"
 #include "pacing_delay.h"
@@ -40,10 +40,13 @@ motion_refusal check_motion_setup(const machine_config& config, std::int32_t del
   if (!std::isfinite(ky)) {
     return motion_refusal::ky_not_finite;
   }
+  const double ratio = kx / ky;
+  if (ratio > std::numeric_limits<double>::max()) {
+    return motion_refusal::ratio_not_finite;
+  }
   if (delay < -max_delay_units || delay > max_delay_units) {
     return motion_refusal::delay_out_of_range;
   }
-  const double ratio = kx / ky;
   if (ratio >= 1.0) {
     const double scaled = delay * ratio + 0.5;
     if (!fits_int32(scaled)) {
@@ -69,6 +72,10 @@ motion_state motion_setup(const machine_config& config, std::int32_t delay) {
       end_run(
           "\n\nSteps per millimetre of Y (stepsy / mmy) is not a finite number. "
           "Program terminated.\n\n");
+    case motion_refusal::ratio_not_finite:
+      end_run(
+          "\n\nSteps per millimetre of Y is 0, or too small beside X's: the Y delay "
+          "cannot be scaled. Program terminated.\n\n");
     case motion_refusal::delay_out_of_range:
       end_run(
           "\n\nStepper motor delay out of range (-2147483 to 2147483 delay units). "

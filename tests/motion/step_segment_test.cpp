@@ -217,8 +217,11 @@ TEST(MotionSetup, RefusesWhatCannotRunWithoutWrapping) {
            row{{{0, 0.0, 0}, {200, 1.0, 0}}, 400, motion_refusal::kx_not_finite},
            row{{{200, NAN, 0}, {200, 1.0, 0}}, 400, motion_refusal::kx_not_finite},
            row{{{200, 1.0, 0}, {200, INFINITY * 0, 0}}, 400, motion_refusal::ky_not_finite},
-           row{{{200, 1.0, 0}, {0, 1.0, 0}}, 400, motion_refusal::delay_y_out_of_range},
-           row{{{200, 1.0, 0}, {0, 1.0, 0}}, 0, motion_refusal::delay_y_out_of_range},
+           row{{{200, 1.0, 0}, {0, 1.0, 0}}, 400, motion_refusal::ratio_not_finite},
+           row{{{200, 1.0, 0}, {0, 1.0, 0}}, 0, motion_refusal::ratio_not_finite},
+           row{{{200, 1e-300, 0}, {200, 1e300, 0}}, 0, motion_refusal::ratio_not_finite},
+           row{{{200, 1.0, 0}, {0, 1.0, 0}}, 2147484, motion_refusal::ratio_not_finite},
+           row{{{-200, 1.0, 0}, {0, 1.0, 0}}, 400, motion_refusal::none},  // ratio -inf: delay_y = delay
            row{{{0, 1.0, 0}, {0, 1.0, 0}}, 400, motion_refusal::none},  // ratio NaN: delay_y = delay
            row{{{2000, 1.0, 0}, {200, 1.0, 0}}, 214748, motion_refusal::none},
            row{{{2000, 1.0, 0}, {200, 1.0, 0}}, 214749, motion_refusal::delay_y_out_of_range},

@@ -123,6 +123,13 @@ TEST_F(RunSequence, EarlyExitsLeaveTheDriversOnAndWriteNothingMore) {
                    prompt +
                    "\n\nSteps per millimetre of X (stepsx / mmx) is not a finite number. "
                    "Program terminated.\n\n"},
+           row{"zero Y steps", "200 1 0 0 1 1", "3\nY\n",
+               dialogue + "\nTest path, delay 3\n" +
+                   "stepsx mmx dirx:        200     1.000   0\n"
+                   "stepsy mmy diry:          0     1.000   1\n" +
+                   prompt +
+                   "\n\nSteps per millimetre of Y is 0, or too small beside X's: the Y delay "
+                   "cannot be scaled. Program terminated.\n\n"},
            row{"nan mm", "200 1 0 200 nan 1", "3\nY\n",
                dialogue + "\nTest path, delay 3\n" +
                    "stepsx mmx dirx:        200     1.000   0\n"

@@ -6,6 +6,8 @@
 #include <regex>
 #include <sstream>
 
+#include "pacing_delay.h"
+
 namespace fs = std::filesystem;
 
 void WholeProcess::SetUp() {
@@ -39,7 +41,8 @@ void WholeProcess::write_port(const std::string& levels) const {
 }
 
 program_run WholeProcess::run(const std::string& program, const std::string& input,
-                              const process_runner::environment& extra) const {
+                              const process_runner::environment& extra,
+                              const std::vector<std::string>& args) const {
   process_runner::environment variables = {
       {"BOARDSIM_DIR", board_folder}, {"BOARDSIM_LOG", folder + "/board.log"}, {"TZ", "UTC"}};
   for (const auto& [name, value] : extra) {
@@ -54,7 +57,7 @@ program_run WholeProcess::run(const std::string& program, const std::string& inp
   fs::remove(folder + "/board.log");
 
   program_run run;
-  run.result = process_runner::run(program, {}, variables, input, work_folder);
+  run.result = process_runner::run(program, args, variables, input, work_folder);
   std::ifstream log(folder + "/board.log");
   for (std::string line; std::getline(log, line);) {
     run.log.push_back(line);
@@ -110,6 +113,20 @@ std::vector<logged_segment> logged_segments(const std::vector<std::string>& log)
     }
   }
   return segments;
+}
+
+std::string total_line_for(const std::vector<std::string>& log, int delay_x, int delay_y) {
+  double total = 0.0;
+  for (const std::string& write : line_writes(log)) {
+    if (write == "0 1") {
+      pace(total, delay_x);
+    } else if (write == "3 1") {
+      pace(total, delay_y);
+    }
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "\n%12.5f\n", total);
+  return line;
 }
 
 std::vector<std::string> power_up_calls() {

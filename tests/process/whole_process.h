@@ -35,7 +35,8 @@ class WholeProcess : public testing::Test {
   void write_port(const std::string& levels) const;
 
   program_run run(const std::string& program, const std::string& input,
-                  const process_runner::environment& extra = {}) const;
+                  const process_runner::environment& extra = {},
+                  const std::vector<std::string>& args = {}) const;
 
   std::string folder;       // removed after the test
   std::string work_folder;  // the programs' current folder
@@ -55,7 +56,11 @@ std::string without_clock(const std::string& output);
 // The direction writes and pulses of the run's walk, segment by segment.
 std::vector<logged_segment> logged_segments(const std::vector<std::string>& log);
 
-// The writes to the port after set-up, as "line level" pairs.
+// The printed pacing total that pacing every pulse of the log in turn
+// gives, as "\n%12.5f\n".
+std::string total_line_for(const std::vector<std::string>& log, int delay_x, int delay_y);
+
+// The writes to the port, as "line level" pairs.
 std::vector<std::string> line_writes(const std::vector<std::string>& log);
 
 // The eleven calls of a port set-up and the power-up writes.
