@@ -45,13 +45,13 @@ program_run WholeProcess::run(const std::string& program, const std::string& inp
                               const std::vector<std::string>& args) const {
   process_runner::environment variables = {
       {"BOARDSIM_DIR", board_folder}, {"BOARDSIM_LOG", folder + "/board.log"}, {"TZ", "UTC"}};
-  for (const auto& [name, value] : extra) {
+  for (const auto& setting : extra) {
     const auto same = std::find_if(variables.begin(), variables.end(),
-                                   [&](const auto& variable) { return variable.first == name; });
+                                   [&](const auto& variable) { return variable.first == setting.first; });
     if (same != variables.end()) {
-      same->second = value;
+      same->second = setting.second;
     } else {
-      variables.emplace_back(name, value);
+      variables.push_back(setting);
     }
   }
   fs::remove(folder + "/board.log");
