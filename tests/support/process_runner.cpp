@@ -131,7 +131,8 @@ child::child(child&& other) noexcept
       in_(std::exchange(other.in_, -1)),
       out_(std::exchange(other.out_, -1)),
       err_(std::exchange(other.err_, -1)),
-      input_(std::move(other.input_)) {}
+      input_(std::move(other.input_)),
+      printed_(std::move(other.printed_)) {}
 
 child::~child() {
   if (pid_ > 0) {
@@ -140,8 +141,45 @@ child::~child() {
   }
 }
 
+bool child::read_until(const std::string& text, int patience_ms) {
+  while (printed_.find(text) == std::string::npos) {
+    pollfd fd{out_, POLLIN, 0};
+    const int ready = ::poll(&fd, 1, patience_ms);
+    if (ready < 0 && errno == EINTR) {
+      continue;
+    }
+    if (ready <= 0) {
+      return false;
+    }
+    std::array<char, 65536> chunk{};
+    const ssize_t n = ::read(out_, chunk.data(), chunk.size());
+    if (n <= 0) {
+      return false;
+    }
+    printed_.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void child::send(const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    pollfd fd{in_, POLLOUT, 0};
+    if (::poll(&fd, 1, -1) < 0 && errno != EINTR) {
+      fail("poll");
+    }
+    const ssize_t n = ::write(in_, text.data() + written, text.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      fail("write");
+    }
+  }
+}
+
 result child::finish() {
   result r;
+  r.out = std::exchange(printed_, {});
   std::size_t written = 0;
   if (input_.empty()) {
     close_fd(in_);

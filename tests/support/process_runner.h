@@ -35,6 +35,16 @@ class child {
 
   result finish();
 
+  // A conversation, before finish(): reads standard output until text has
+  // appeared in all the child printed so far. False when the child closes
+  // its output first, or prints nothing more for patience_ms (a guard
+  // against a child waiting for input behind a prompt it never showed).
+  bool read_until(const std::string& text, int patience_ms = 20000);
+  // Writes text to the child's standard input at once.
+  void send(const std::string& text);
+  // What read_until has read so far; finish() reports it as the start of out.
+  const std::string& printed() const { return printed_; }
+
  private:
   friend child start(const std::string&, const std::vector<std::string>&,
                      const environment&, const std::string&,
@@ -46,6 +56,7 @@ class child {
   int out_ = -1;
   int err_ = -1;
   std::string input_;
+  std::string printed_;
 };
 
 // Starts program (a path) with args. working_folder empty: the test's own.
