@@ -161,6 +161,12 @@ bool child::read_until(const std::string& text, int patience_ms) {
   return true;
 }
 
+void child::signal(int number) {
+  if (pid_ > 0) {
+    ::kill(pid_, number);
+  }
+}
+
 void child::send(const std::string& text) {
   std::size_t written = 0;
   while (written < text.size()) {

@@ -42,6 +42,8 @@ class child {
   bool read_until(const std::string& text, int patience_ms = 20000);
   // Writes text to the child's standard input at once.
   void send(const std::string& text);
+  // Sends a signal to the child (SIGKILL to stop it mid-run).
+  void signal(int number);
   // What read_until has read so far; finish() reports it as the start of out.
   const std::string& printed() const { return printed_; }
 
