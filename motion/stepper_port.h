@@ -18,6 +18,13 @@ enum line : int {
 };
 
 inline constexpr int line_count = 8;
+
+// Each line's name, as traces and replays show it: line_names[X_STEP] is
+// "X_STEP".
+inline constexpr const char* line_names[line_count] = {
+    "X_STEP", "X_DIR", "X_ON", "Y_STEP", "Y_DIR", "Y_ON", "SPARE_6", "SPARE_7"};
+static_assert(X_STEP == 0 && X_DIR == 1 && X_ON == 2 && Y_STEP == 3 &&
+              Y_DIR == 4 && Y_ON == 5 && SPARE_6 == 6 && SPARE_7 == 7);
 inline constexpr int board = 0;
 inline constexpr int port = 10;
 inline constexpr int direction_output = 1;

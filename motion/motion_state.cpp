@@ -1,3 +1,5 @@
+// The stepping engine: the run's motion state, and each segment turned
+// into direction levels and paced step pulses.
 #include <cmath>
 #include <limits>
 
