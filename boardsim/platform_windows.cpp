@@ -1,0 +1,426 @@
+// The Windows side of the simulated board: environment, folders, the mapped
+// state file and the appending log, through the Win32 API. Nothing else in
+// the library makes a system call. Strings cross the interface as UTF-8 and
+// reach Windows as UTF-16, so any folder name works.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <objbase.h>
+#include <shlobj.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform.h"
+
+namespace boardsim::platform {
+namespace {
+
+std::wstring wide(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = ::MultiByteToWideChar(
+      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                        result.data(), size);
+  return result;
+}
+
+std::string narrow(std::wstring_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
+                                         static_cast<int>(text.size()), nullptr,
+                                         0, nullptr, nullptr);
+  std::string result(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                        result.data(), size, nullptr, nullptr);
+  return result;
+}
+
+// The system's text for an error code, without its trailing line end.
+std::string error_text(DWORD error_code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error_code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::wstring text = length > 0 ? std::wstring(buffer, length)
+                                 : L"error " + std::to_wstring(error_code);
+  ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
+                           text.back() == L' ' || text.back() == L'.')) {
+    text.pop_back();
+  }
+  return narrow(text);
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::string join(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || !is_separator(path.back())) {
+    path += '\\';
+  }
+  path += name;
+  return path;
+}
+
+bool is_folder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+struct handle_closer {
+  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+};
+using owned_handle = std::unique_ptr<void, handle_closer>;
+
+owned_handle own(HANDLE handle) {
+  return owned_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+bool write_whole(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD piece =
+        size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (::WriteFile(file, data, piece, &written, nullptr) == 0) {
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+// A new file in folder holding content, under a name no other process
+// uses: the process id and a counter, retried while the name is taken.
+bool write_temporary(const std::string& folder, const char* name,
+                     std::string_view content, std::string& temporary_path,
+                     std::string& error) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary_path = join(folder, ".") + name + "." +
+                     std::to_string(::GetCurrentProcessId()) + "." +
+                     std::to_string(++counter);
+    const std::wstring path = wide(temporary_path);
+    owned_handle file =
+        own(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+      const DWORD create_error = ::GetLastError();
+      if (create_error == ERROR_FILE_EXISTS ||
+          create_error == ERROR_ALREADY_EXISTS) {
+        continue;
+      }
+      error =
+          "cannot create a file in " + folder + ": " + error_text(create_error);
+      return false;
+    }
+    const bool written =
+        write_whole(file.get(), content.data(), content.size());
+    const DWORD write_error = ::GetLastError();
+    file.reset();
+    if (!written) {
+      error = "cannot write " + temporary_path + ": " + error_text(write_error);
+      ::DeleteFileW(path.c_str());
+      return false;
+    }
+    return true;
+  }
+  error =
+      "cannot create a file in " + folder + ": every temporary name is taken";
+  return false;
+}
+
+// Access for the current user alone, inherited by what is made inside: the
+// counterpart of mode 0700. Null when the user cannot be determined; the
+// folder then takes the access of its parent.
+class private_access {
+ public:
+  private_access() {
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+      return;
+    }
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    const bool have_user =
+        size > 0 &&
+        ::GetTokenInformation(token, TokenUser, user_.data(), size, &size) != 0;
+    ::CloseHandle(token);
+    if (!have_user) {
+      return;
+    }
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+    auto* const acl = reinterpret_cast<ACL*>(acl_.data());
+    if (::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ==
+            0 ||
+        ::AddAccessAllowedAceEx(acl, ACL_REVISION,
+                                OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                FILE_ALL_ACCESS, sid) == 0 ||
+        ::InitializeSecurityDescriptor(&descriptor_,
+                                       SECURITY_DESCRIPTOR_REVISION) == 0 ||
+        ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) == 0 ||
+        ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED,
+                                       SE_DACL_PROTECTED) == 0) {
+      return;
+    }
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+    ready_ = true;
+  }
+
+  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  std::string user_;
+  std::string acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ready_ = false;
+};
+
+// The length of the part of path that names no folder to create: a drive
+// ("C:", "C:\"), a server's share ("\\server\share\"), a device or
+// long-path prefix ("\\?\C:\"), or a leading separator.
+std::size_t root_length(const std::string& path) {
+  std::size_t skip_parts = 0;
+  std::size_t at = 0;
+  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+    at = 2;
+    skip_parts = 2;  // the server and the share, or "?" and the drive
+  } else if (path.size() >= 2 && path[1] == ':') {
+    at = 2;
+  }
+  for (; skip_parts > 0 && at < path.size(); --skip_parts) {
+    while (at < path.size() && !is_separator(path[at])) {
+      ++at;
+    }
+    if (skip_parts > 1 && at < path.size()) {
+      ++at;
+    }
+  }
+  while (at < path.size() && is_separator(path[at])) {
+    ++at;
+  }
+  return at;
+}
+
+}  // namespace
+
+std::string environment(const char* name) {
+  const std::wstring wide_name = wide(name);
+  std::wstring value(64, L'\0');
+  for (;;) {
+    const DWORD size = ::GetEnvironmentVariableW(
+        wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (size == 0) {
+      return {};  // unset or empty
+    }
+    if (size < value.size()) {
+      value.resize(size);
+      return narrow(value);
+    }
+    value.resize(size);  // the size needed, with the terminating null
+  }
+}
+
+bool default_state_folder(std::string& folder, std::string& error) {
+  // The user's local application data, which does not roam: the levels
+  // belong to this machine's board. The variable first, as Windows sets it
+  // for every process; the shell's own answer when it is missing.
+  const std::string local = environment("LOCALAPPDATA");
+  if (!local.empty()) {
+    folder = join(local, "boardsim");
+    return true;
+  }
+  wchar_t* known = nullptr;
+  const HRESULT found = ::SHGetKnownFolderPath(
+      FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
+  if (SUCCEEDED(found) && known != nullptr && *known != L'\0') {
+    folder = join(narrow(known), "boardsim");
+    ::CoTaskMemFree(known);
+    return true;
+  }
+  ::CoTaskMemFree(known);
+  error =
+      "no state folder: BOARDSIM_DIR and LOCALAPPDATA are unset or empty, and "
+      "the local application data folder is unknown";
+  return false;
+}
+
+bool make_private_folder(const std::string& folder, std::string& error) {
+  if (folder.empty()) {
+    error = "the folder name is empty";
+    return false;
+  }
+  if (is_folder(wide(folder))) {
+    return true;
+  }
+  private_access access;
+  // Each missing folder along the path, parents first.
+  std::size_t end = root_length(folder);
+  while (end < folder.size()) {
+    while (end < folder.size() && !is_separator(folder[end])) {
+      ++end;
+    }
+    const std::string prefix = folder.substr(0, end);
+    while (end < folder.size() && is_separator(folder[end])) {
+      ++end;
+    }
+    const std::wstring wide_prefix = wide(prefix);
+    if (::CreateDirectoryW(wide_prefix.c_str(), access.attributes()) != 0) {
+      continue;
+    }
+    const DWORD create_error = ::GetLastError();
+    if (is_folder(wide_prefix)) {
+      continue;
+    }
+    error = "cannot create " + prefix + ": " +
+            (create_error == ERROR_ALREADY_EXISTS
+                 ? std::string("a file of that name is in the way")
+                 : error_text(create_error));
+    return false;
+  }
+  return true;
+}
+
+mapped_file map_file(const std::string& folder, const char* name,
+                     std::size_t size) {
+  mapped_file result;
+  const std::string path = join(folder, name);
+  // Other processes may read, write, map, replace or delete the file
+  // meanwhile, as on POSIX systems.
+  owned_handle file = own(
+      ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    const DWORD open_error = ::GetLastError();
+    if (open_error == ERROR_FILE_NOT_FOUND) {
+      result.status = map_status::missing;
+    } else {
+      result.error = "cannot open " + path + ": " + error_text(open_error);
+    }
+    return result;
+  }
+  LARGE_INTEGER file_size{};
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    result.error = path + " is not a regular file";
+  } else if (::GetFileSizeEx(file.get(), &file_size) == 0) {
+    result.error =
+        "cannot examine " + path + ": " + error_text(::GetLastError());
+  } else if (static_cast<std::uint64_t>(file_size.QuadPart) != size) {
+    result.status = map_status::wrong_size;
+    result.found_size = static_cast<std::uint64_t>(file_size.QuadPart);
+  } else {
+    // The view keeps the mapping and the file; both handles can go.
+    owned_handle mapping =
+        own(::CreateFileMappingW(file.get(), nullptr, PAGE_READWRITE, 0,
+                                 static_cast<DWORD>(size), nullptr));
+    void* const bytes =
+        mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size)
+                : nullptr;
+    if (bytes == nullptr) {
+      result.error = "cannot map " + path + ": " + error_text(::GetLastError());
+    } else {
+      result.status = map_status::mapped;
+      result.bytes = static_cast<char*>(bytes);
+    }
+  }
+  return result;
+}
+
+void unmap_file(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
+
+bool create_file_whole(const std::string& folder, const char* name,
+                       std::string_view content, bool& created,
+                       std::string& error) {
+  std::string temporary;
+  if (!write_temporary(folder, name, content, temporary, error)) {
+    return false;
+  }
+  // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a
+  // file that another process created meanwhile.
+  const std::string path = join(folder, name);
+  const std::wstring wide_temporary = wide(temporary);
+  const bool moved =
+      ::MoveFileExW(wide_temporary.c_str(), wide(path).c_str(), 0) != 0;
+  const DWORD move_error = ::GetLastError();
+  if (moved) {
+    created = true;
+    return true;
+  }
+  ::DeleteFileW(wide_temporary.c_str());
+  if (move_error == ERROR_ALREADY_EXISTS || move_error == ERROR_FILE_EXISTS) {
+    created = false;
+    return true;
+  }
+  error = "cannot create " + path + ": " + error_text(move_error);
+  return false;
+}
+
+bool replace_file_whole(const std::string& folder, const char* name,
+                        std::string_view content, std::string& error) {
+  std::string temporary;
+  if (!write_temporary(folder, name, content, temporary, error)) {
+    return false;
+  }
+  const std::string path = join(folder, name);
+  const std::wstring wide_temporary = wide(temporary);
+  if (::MoveFileExW(wide_temporary.c_str(), wide(path).c_str(),
+                    MOVEFILE_REPLACE_EXISTING) == 0) {
+    error = "cannot replace " + path + ": " + error_text(::GetLastError());
+    ::DeleteFileW(wide_temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+file_handle open_for_append(const std::string& path, std::string& error) {
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end
+  // of the file as it is then, whoever else appends. The handle is not
+  // inherited by child processes.
+  const HANDLE file =
+      ::CreateFileW(wide(path).c_str(), FILE_APPEND_DATA,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = error_text(::GetLastError());
+    return no_file;
+  }
+  return reinterpret_cast<file_handle>(file);
+}
+
+bool append_all(file_handle file, const char* data, std::size_t size,
+                std::string& error) {
+  if (!write_whole(reinterpret_cast<HANDLE>(file), data, size)) {
+    error = error_text(::GetLastError());
+    return false;
+  }
+  return true;
+}
+
+void write_error(std::string_view text) {
+  // Straight to the handle, past the C library's text mode: the report
+  // lines end in "\n" as on other systems.
+  const HANDLE standard_error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (standard_error != nullptr && standard_error != INVALID_HANDLE_VALUE) {
+    write_whole(standard_error, text.data(), text.size());
+  }
+}
+
+}  // namespace boardsim::platform

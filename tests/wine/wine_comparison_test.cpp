@@ -1,0 +1,351 @@
+// The 64-bit Windows programs and simulated board (build/mingw64), run under
+// Wine, against the Linux ones of this build: the same answers, the same
+// stepcfg2.txt and the same starting board, each side in fresh folders of
+// its own. Standard output (with the Windows line ends turned back), the
+// exit status, the board's reports, its call log and its state file must
+// match; only the clock stamps and elapsed times are masked.
+//
+// Needs STEPTABLE_WINDOWS_BUILD (the mingw64 build folder) and WINEPREFIX
+// (a prefix made with wineboot, whose Z: drive is /, with a server already
+// running: tools/run-windows-tests sets that up).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string required_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    throw std::runtime_error(std::string(name) +
+                             " is not set: run the Windows tests with tools/run-windows-tests");
+  }
+  return value;
+}
+
+std::string wine_loader() {
+  const char* wine = std::getenv("STEPTABLE_WINE");
+  return wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64";
+}
+
+// The path as Windows programs under Wine see it, through drive Z:.
+std::string windows_path(const fs::path& path) {
+  std::string text = "Z:" + fs::absolute(path).string();
+  for (char& c : text) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  return text;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The stamps and elapsed-time figures depend on the clock (as in
+// tests/process/whole_process.cpp); a stamp that is not a date, such as
+// "unknown", stays.
+std::string without_clock(const std::string& output) {
+  static const std::regex stamp(R"((Start time: |Stop time:  )(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))");
+  static const std::regex elapsed(
+      R"(Elapsed clock time: +\d+ h +\d+ m +[0-9.]+ s ; +[0-9.]+ tot seconds)");
+  return std::regex_replace(std::regex_replace(output, stamp, "$1<stamp>"), elapsed,
+                            "Elapsed clock time: <elapsed>");
+}
+
+enum class program { spiralplot, dragonplot, portreset };
+
+const char* name_of(program p) {
+  switch (p) {
+    case program::spiralplot:
+      return "spiralplot";
+    case program::dragonplot:
+      return "dragonplot";
+    case program::portreset:
+      return "portreset";
+  }
+  return "";
+}
+
+// Where the state file goes when BOARDSIM_DIR is empty.
+enum class state_folder { given, per_user_default };
+
+struct comparison_case {
+  const char* name;
+  program run;
+  const char* config;       // stepcfg2.txt; null: no such file
+  const char* input;        // standard input
+  const char* port_before;  // the state file before the run; null: none
+  const char* fault = "";   // BOARDSIM_FAULT
+  state_folder folder = state_folder::given;
+  // A known difference of the C libraries: where the Linux program prints
+  // linux_text, the Windows one prints windows_text.
+  const char* linux_text = nullptr;
+  const char* windows_text = nullptr;
+};
+
+void PrintTo(const comparison_case& c, std::ostream* out) { *out << c.name; }
+
+// What one side's run left: the exit status, what it printed, the board's
+// log and levels.
+struct side_run {
+  process_runner::result result;
+  std::string log;
+  std::string port;
+};
+
+// The per-user state folder of the Wine prefix: LOCALAPPDATA, which Wine
+// sets for every process to the prefix's own, whatever the caller's
+// environment says.
+fs::path wine_local_app_data() {
+  const fs::path users = fs::path(required_variable("WINEPREFIX")) / "drive_c" / "users";
+  for (const auto& user : fs::directory_iterator(users)) {
+    const fs::path local = user.path() / "AppData" / "Local";
+    if (user.path().filename() != "Public" && fs::is_directory(local)) {
+      return local;
+    }
+  }
+  throw std::runtime_error("no user's AppData\\Local in " + users.string());
+}
+
+class WineComparison : public testing::TestWithParam<comparison_case> {
+ protected:
+  void SetUp() override {
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    name = replace_all(name, "/", "-");
+    root_ =
+        fs::temp_directory_path() / ("steptable-wine-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) {
+      fs::remove_all(root_);
+    }
+  }
+
+  // Prepares side ("linux" or "windows") the same way: the working folder
+  // with stepcfg2.txt, the board's folder with its state file.
+  void prepare(const char* side, const comparison_case& c, const fs::path& state) const {
+    const fs::path folder = root_ / side;
+    fs::create_directories(folder / "work");
+    if (c.config != nullptr) {
+      write_file(folder / "work" / "stepcfg2.txt", c.config);
+    }
+    fs::remove(state / "board0-port10");
+    if (c.port_before != nullptr) {
+      write_file(state / "board0-port10", c.port_before);
+    }
+  }
+
+  side_run collect(process_runner::result result, const fs::path& log,
+                   const fs::path& state) const {
+    return {std::move(result), read_file(log), read_file(state / "board0-port10")};
+  }
+
+  side_run run_linux(const comparison_case& c) const {
+    const fs::path folder = root_ / "linux";
+    const fs::path state =
+        c.folder == state_folder::given ? folder / "board" : folder / "state" / "boardsim";
+    prepare("linux", c, state);
+    const process_runner::environment variables = {
+        {"BOARDSIM_DIR", c.folder == state_folder::given ? state.string() : ""},
+        {"XDG_STATE_HOME", (folder / "state").string()},
+        {"BOARDSIM_LOG", (folder / "board.log").string()},
+        {"BOARDSIM_FAULT", c.fault},
+        {"TZ", "UTC0"}};
+    const std::string program = linux_program(c.run);
+    return collect(process_runner::run(program, {}, variables, c.input, (folder / "work").string()),
+                   folder / "board.log", state);
+  }
+
+  side_run run_windows(const comparison_case& c) const {
+    const fs::path folder = root_ / "windows";
+    const fs::path state =
+        c.folder == state_folder::given ? folder / "board" : wine_local_app_data() / "boardsim";
+    prepare("windows", c, state);
+    // The program and the simulated board side by side, where Windows
+    // looks for a DLL first.
+    const fs::path build = required_variable("STEPTABLE_WINDOWS_BUILD");
+    const std::string exe = std::string(name_of(c.run)) + ".exe";
+    fs::create_directories(folder / "programs");
+    fs::copy_file(build / name_of(c.run) / exe, folder / "programs" / exe);
+    fs::copy_file(build / "boardsim" / "cbw64.dll", folder / "programs" / "cbw64.dll");
+    const process_runner::environment variables = {
+        {"WINEDEBUG", "-all"},
+        {"WINEDLLOVERRIDES", "winedbg.exe=d"},  // a crash ends the run, with its status
+        {"BOARDSIM_DIR", c.folder == state_folder::given ? windows_path(state) : ""},
+        {"BOARDSIM_LOG", windows_path(folder / "board.log")},
+        {"BOARDSIM_FAULT", c.fault},
+        {"TZ", "UTC0"}};  // Wine reads only the POSIX form
+    return collect(process_runner::run(wine_loader(), {(folder / "programs" / exe).string()},
+                                       variables, c.input, (folder / "work").string()),
+                   folder / "board.log", state);
+  }
+
+  static std::string linux_program(program p) {
+    switch (p) {
+      case program::spiralplot:
+        return SPIRALPLOT_PROGRAM;
+      case program::dragonplot:
+        return DRAGONPLOT_PROGRAM;
+      case program::portreset:
+        return PORTRESET_PROGRAM;
+    }
+    return "";
+  }
+
+  // The board's reports name its state folder, which differs by side.
+  std::string reports(const side_run& r, const comparison_case& c, const char* side) const {
+    const fs::path folder = root_ / side;
+    std::string text = r.result.err;
+    if (c.folder == state_folder::given) {
+      text = replace_all(text,
+                         std::string(side) == "windows" ? windows_path(folder / "board")
+                                                        : (folder / "board").string(),
+                         "<state folder>");
+    }
+    return text;
+  }
+
+  fs::path root_;
+};
+
+TEST_P(WineComparison, WindowsRunMatchesLinuxRun) {
+  const comparison_case& c = GetParam();
+  const side_run linux_run = run_linux(c);
+  const side_run windows_run = run_windows(c);
+
+  EXPECT_EQ(linux_run.result.signal, 0);
+  EXPECT_EQ(windows_run.result.exit_code, linux_run.result.exit_code);
+  // Standard output in text mode: every line ends in "\r\n".
+  const std::string windows_out = windows_run.result.out;
+  EXPECT_EQ(replace_all(windows_out, "\r\n", "").find('\n'), std::string::npos);
+  std::string expected_out = without_clock(linux_run.result.out);
+  if (c.linux_text != nullptr) {
+    EXPECT_NE(expected_out.find(c.linux_text), std::string::npos) << "the difference is gone";
+    expected_out = replace_all(expected_out, c.linux_text, c.windows_text);
+  }
+  EXPECT_EQ(without_clock(replace_all(windows_out, "\r\n", "\n")), expected_out);
+  EXPECT_EQ(reports(windows_run, c, "windows"), reports(linux_run, c, "linux"));
+  EXPECT_EQ(windows_run.log, linux_run.log);
+  EXPECT_EQ(windows_run.port, linux_run.port);
+  // A run that did nothing would match too.
+  EXPECT_FALSE(linux_run.log.empty());
+  EXPECT_EQ(linux_run.port.size(), 8U);
+}
+
+// 200 steps per millimetre; with c = 0.05 every dragon move is 20 steps.
+constexpr const char* dragon_config = "200 1.0 0\n200 1.0 1\n";
+// The demo table: 400 steps per 5 mm, 80 per millimetre.
+constexpr const char* demo_config = "400 5.0 1\n400 5.0 0\n";
+constexpr const char* spiral_config = "20 1.0 0\n20 1.0 1\n";
+
+const comparison_case port_cases[] = {
+    {"portreset_new_board", program::portreset, nullptr, "", nullptr},
+    {"portreset_lines_high", program::portreset, nullptr, "", "11111111"},
+    {"portreset_without_board", program::portreset, nullptr, "", "00100100", "noboard"},
+    {"portreset_malformed_state", program::portreset, nullptr, "", "0010010"},
+    {"portreset_bad_character", program::portreset, nullptr, "", "0010x100"},
+    {"portreset_per_user_folder", program::portreset, nullptr, "", "11111111", "",
+     state_folder::per_user_default},
+    {"portreset_unknown_fault", program::portreset, nullptr, "", nullptr, "smoke"},
+};
+INSTANTIATE_TEST_SUITE_P(Portreset, WineComparison, testing::ValuesIn(port_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const comparison_case dragon_cases[] = {
+    {"order_minus_5", program::dragonplot, dragon_config, "-5\n0.05\n0\nY\n", nullptr},
+    {"order_0", program::dragonplot, dragon_config, "0 0.05 1 Y\n", nullptr},
+    {"order_3", program::dragonplot, dragon_config, "3 0.05 2 Y\n", "00100100"},
+    {"order_3_demo_table", program::dragonplot, demo_config, "3 0.3 0 Y\n", nullptr},
+    {"negative_c", program::dragonplot, dragon_config, "1 -0.0625 0 Y\n", nullptr},
+    {"hexadecimal_c", program::dragonplot, dragon_config, "0 0x1.8p-4 0 Y\n", nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Dragonplot, WineComparison, testing::ValuesIn(dragon_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const comparison_case spiral_cases[] = {
+    {"three_turns", program::spiralplot, spiral_config, "10 8 3 60 0 Y\n", nullptr},
+    {"demo_answers", program::spiralplot, demo_config, "20 15 3 100 1 Y\n", nullptr},
+    {"fine_steps", program::spiralplot, demo_config, "7.5 12.25 4.5 200 0 Y\n", nullptr},
+    {"no_segment", program::spiralplot, spiral_config, "-5\n3 2\n200\n0\nY\n", nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Spiralplot, WineComparison, testing::ValuesIn(spiral_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every early exit of the README's table that a run on the board can reach.
+const comparison_case early_exit_cases[] = {
+    {"missing_config", program::spiralplot, nullptr, "10 10 3 200 0 Y\n", nullptr},
+    {"config_dirx_2", program::dragonplot, "200 1.0 2\n200 1.0 1\n", "0 0.05 0 Y\n", nullptr},
+    {"config_field_missing", program::spiralplot, "20 1.0 0\n20\n", "", nullptr},
+    {"config_field_out_of_range", program::dragonplot, "20 1.0 0\n3000000000 1.0 1\n", "", nullptr},
+    {"answer_n", program::dragonplot, dragon_config, "0 0.05 0 n\n", nullptr},
+    {"answer_y_lower_case", program::spiralplot, spiral_config, "10 10 3 200 0 y\n", nullptr},
+    {"answer_end_of_input", program::spiralplot, spiral_config, "10 10 3", nullptr},
+    {"answer_not_a_number", program::dragonplot, dragon_config, "five 0.05 0 Y\n", nullptr},
+    {"answer_out_of_range", program::spiralplot, spiral_config, "10 10 3 3000000000 0 Y\n",
+     nullptr},
+    {"answer_integer_with_fraction", program::dragonplot, dragon_config, "1.5 0 Y\n", nullptr},
+    {"dragon_order_26", program::dragonplot, dragon_config, "26 0.05 0 Y\n", nullptr},
+    {"delay_out_of_range", program::dragonplot, dragon_config, "0 0.05 2147484 Y\n", nullptr},
+    {"spiral_no_segments", program::spiralplot, spiral_config, "10 10 -3 200 0 Y\n", nullptr},
+    {"spiral_endless", program::spiralplot, spiral_config, "1e300 10 1e300 200 0 Y\n", nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(EarlyExit, WineComparison, testing::ValuesIn(early_exit_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers that C's formatted input reads as not-a-number, infinite or out
+// of range, read and printed by each C library.
+const comparison_case special_number_cases[] = {
+    {"c_nan", program::dragonplot, dragon_config, "0 nan 0 Y\n", nullptr},
+    // Both read "-nan" as a NaN with the sign bit set, but mingw-w64's
+    // printf prints every NaN as "nan" where glibc's shows the sign.
+    {"c_minus_nan", program::dragonplot, dragon_config, "0 -nan 0 Y\n", nullptr, "",
+     state_folder::given, "c:                         -nan mm",
+     "c:                          nan mm"},
+    {"c_NAN_with_payload", program::dragonplot, dragon_config, "0 NAN(123) 0 Y\n", nullptr},
+    {"c_inf", program::dragonplot, dragon_config, "0 inf 0 Y\n", nullptr},
+    {"c_minus_infinity", program::dragonplot, dragon_config, "0 -Infinity 0 Y\n", nullptr},
+    {"c_1e999", program::dragonplot, dragon_config, "0 1e999 0 Y\n", nullptr},
+    {"c_minus_1e999", program::dragonplot, dragon_config, "0 -1e999 0 Y\n", nullptr},
+    {"c_1e_minus_999", program::dragonplot, dragon_config, "0 1e-999 0 Y\n", nullptr},
+    {"c_subnormal", program::dragonplot, dragon_config, "0 4.9e-324 0 Y\n", nullptr},
+    {"radius_nan", program::spiralplot, spiral_config, "nan 10 3 200 0 Y\n", nullptr},
+    {"radius_inf", program::spiralplot, spiral_config, "inf 10 3 200 0 Y\n", nullptr},
+    {"config_mm_nan_and_1e999", program::spiralplot, "20 nan 0\n20 1e999 1\n", "5 5 1 20 0 Y\n",
+     nullptr},
+    {"config_mm_inf", program::dragonplot, "20 1.0 0\n20 -inf 1\n", "0 0.05 0 Y\n", nullptr},
+    {"config_mm_0", program::dragonplot, "20 0 0\n20 1.0 1\n", "0 0.05 0 Y\n", nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(SpecialNumbers, WineComparison, testing::ValuesIn(special_number_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
