@@ -5,9 +5,10 @@
 // exit status, the board's reports, its call log and its state file must
 // match; only the clock stamps and elapsed times are masked.
 //
-// Needs STEPTABLE_WINDOWS_BUILD (the mingw64 build folder) and WINEPREFIX
-// (a prefix made with wineboot, whose Z: drive is /, with a server already
-// running: tools/run-windows-tests sets that up).
+// Needs STEPTABLE_WINDOWS_BUILD (the mingw64 build folder; without it the
+// cases are skipped) and WINEPREFIX (a prefix made with wineboot, whose Z:
+// drive is /, with a server already running): tools/run-windows-tests sets
+// that up.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -139,6 +140,11 @@ fs::path wine_local_app_data() {
 class WineComparison : public testing::TestWithParam<comparison_case> {
  protected:
   void SetUp() override {
+    // Outside the Windows stage (a plain ctest of a Linux build) there is
+    // nothing to compare with.
+    if (std::getenv("STEPTABLE_WINDOWS_BUILD") == nullptr) {
+      GTEST_SKIP() << "STEPTABLE_WINDOWS_BUILD is not set: run tools/run-windows-tests";
+    }
     std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
     name = replace_all(name, "/", "-");
     root_ =
@@ -146,7 +152,7 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
     fs::remove_all(root_);
   }
   void TearDown() override {
-    if (!HasFailure()) {
+    if (!root_.empty() && !HasFailure()) {
       fs::remove_all(root_);
     }
   }
