@@ -14,6 +14,7 @@
 #include "digital_output_library.h"
 #include "platform.h"
 #include "state_file.h"
+#include "vcd_trace.h"
 
 // Keeps the checked path out of cbDBitOut, whose fast path stays small.
 #if defined(_MSC_VER)
@@ -57,6 +58,7 @@ constinit std::array<call_observer*, 4> observers = {};
 constinit std::size_t observer_count = 0;
 
 constinit call_log the_log;
+constinit vcd_trace the_trace;
 
 // One report line. Characters that would break the line (a newline in a
 // path, say) are shown as '?'.
@@ -93,8 +95,8 @@ int fault_once(const char* function, int code, std::string_view message,
 }
 
 // Reads the environment on the first call of any function. Returns the code
-// of a fault found on the way (a log that cannot be opened), which that one
-// call returns if it has no fault of its own.
+// of the first fault found on the way (a log or trace that cannot be
+// opened), which that one call returns if it has no fault of its own.
 int initialise(const char* function) {
   if (lib.initialised) {
     return code::ok;
@@ -120,6 +122,21 @@ int initialise(const char* function) {
       result = fault(function, code::log_unusable,
                      "cannot open log file " + log_path + ": " + error +
                          "; calls are not logged");
+    }
+  }
+
+  const std::string trace_path = platform::environment("BOARDSIM_VCD");
+  if (!trace_path.empty()) {
+    std::string error;
+    if (the_trace.open(trace_path, error)) {
+      attach_observer(the_trace);
+    } else {
+      const int c = fault(function, code::trace_unusable,
+                          "cannot open trace file " + trace_path + ": " +
+                              error + "; no trace is written");
+      if (result == code::ok) {
+        result = c;
+      }
     }
   }
   return result;
@@ -183,6 +200,7 @@ BOARDSIM_NOINLINE int bit_out_checked(int board, int port, int bit, int level) {
   }
   std::atomic_ref<char>(hot.lines[bit])
       .store(static_cast<char>('0' + level), std::memory_order_relaxed);
+  notify_observers([&](call_observer& o) { o.line_set(bit, level); });
   return setup;
 }
 
@@ -281,6 +299,7 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
   // private memory, reported here once.
   hot.lines = state.lines != nullptr ? state.lines : lib.private_lines.data();
   lib.port_configured = true;
+  notify_observers([](call_observer& o) { o.port_ready(hot.lines); });
   if (state.code != code::ok) {
     return fault(function, state.code, state.message);
   }

@@ -17,5 +17,6 @@ inline constexpr int state_folder_unusable = 9;  // folder unknown or unusable
 inline constexpr int state_file_unusable = 10;   // file cannot be opened/mapped
 inline constexpr int state_file_malformed = 11;  // found malformed, replaced
 inline constexpr int log_unusable = 12;          // log cannot be opened
+inline constexpr int trace_unusable = 13;        // trace cannot be opened
 
 }  // namespace boardsim::code

@@ -1,7 +1,9 @@
 // The seam through which a recorder (the call log, a signal trace) sees the
 // calls of the four functions. An observer is told of every call, with the
 // arguments exactly as passed (valid or not), before the call acts, so a
-// record is complete even when the fault ends the process.
+// record is complete even when the fault ends the process. A recorder of
+// the levels is also told, after the call acted, when the port became
+// usable and of every line a write set.
 //
 // While no observer is attached, a valid cbDBitOut is a few compares and one
 // store; attaching one sends every call through the checked path.
@@ -18,6 +20,15 @@ class call_observer {
   virtual void set_error_handling(int reporting, int handling) = 0;
   virtual void configured_port(int board, int port, int direction) = 0;
   virtual void wrote_bit(int board, int port, int bit, int level) = 0;
+  // Port 10 has been configured, the first time in this process: levels
+  // holds its eight levels now, '0' or '1', character i for line i.
+  virtual void port_ready(const char* levels) { static_cast<void>(levels); }
+  // A valid write has set line (0 to 7) to level (0 or 1); the line may
+  // have held that level already.
+  virtual void line_set(int line, int level) {
+    static_cast<void>(line);
+    static_cast<void>(level);
+  }
   // The process is ending normally: whatever is held must be written now,
   // and anything recorded after this must be written at once.
   virtual void process_ending() = 0;

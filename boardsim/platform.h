@@ -55,6 +55,14 @@ file_handle open_for_append(const std::string& path, std::string& error);
 bool append_all(file_handle file, const char* data, std::size_t size,
                 std::string& error);
 
+// A file created, or emptied when it exists, for writing from its start;
+// append_all then adds to it in order.
+file_handle open_for_writing(const std::string& path, std::string& error);
+
+// A monotonic clock in nanoseconds from an unspecified origin: it never
+// goes back and does not follow changes of the wall clock.
+std::uint64_t monotonic_nanoseconds();
+
 // Writes text to standard error in one piece.
 void write_error(std::string_view text);
 

@@ -1,9 +1,10 @@
 // The POSIX side of the simulated board: environment, folders, the mapped
-// state file and the appending log. Nothing else in the library makes a
-// system call.
+// state file, the appending log, the trace file and the clock. Nothing else
+// in the library makes a system call.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -222,6 +223,23 @@ bool append_all(file_handle file, const char* data, std::size_t size,
     return false;
   }
   return true;
+}
+
+file_handle open_for_writing(const std::string& path, std::string& error) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = error_text(errno);
+    return no_file;
+  }
+  return fd;
+}
+
+std::uint64_t monotonic_nanoseconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000U +
+         static_cast<std::uint64_t>(now.tv_nsec);
 }
 
 void write_error(std::string_view text) {

@@ -414,6 +414,30 @@ bool append_all(file_handle file, const char* data, std::size_t size,
   return true;
 }
 
+file_handle open_for_writing(const std::string& path, std::string& error) {
+  // CREATE_ALWAYS empties a file that exists. Others may read it meanwhile.
+  const HANDLE file = ::CreateFileW(
+      wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = error_text(::GetLastError());
+    return no_file;
+  }
+  return reinterpret_cast<file_handle>(file);
+}
+
+std::uint64_t monotonic_nanoseconds() {
+  LARGE_INTEGER frequency{};
+  LARGE_INTEGER count{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&count);
+  // Whole seconds and the rest apart, so that the product cannot overflow.
+  const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
+  const auto per_second = static_cast<std::uint64_t>(frequency.QuadPart);
+  return ticks / per_second * 1000000000U +
+         ticks % per_second * 1000000000U / per_second;
+}
+
 void write_error(std::string_view text) {
   // Straight to the handle, past the C library's text mode: the report
   // lines end in "\n" as on other systems.

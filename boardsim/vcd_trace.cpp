@@ -1,0 +1,123 @@
+#include "vcd_trace.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+#include "stepper_port.h"
+
+namespace boardsim {
+namespace {
+
+constexpr int line_count = stepper_port::line_count;
+
+// The identifier code of line i in the dump: '!' for line 0, '"' for 1, ...
+constexpr char identifier(int line) { return static_cast<char>('!' + line); }
+
+}  // namespace
+
+bool vcd_trace::open(const std::string& path, std::string& error) {
+  file_ = platform::open_for_writing(path, error);
+  if (file_ == platform::no_file) {
+    return false;
+  }
+  std::string declarations =
+      "$version libcbw32.so simulated board $end\n"
+      "$comment port 10 of board 0; time since the port was configured "
+      "$end\n"
+      "$timescale 1ns $end\n"
+      "$scope module port10 $end\n";
+  for (int line = 0; line < line_count; ++line) {
+    declarations += "$var wire 1 ";
+    declarations += identifier(line);
+    declarations += ' ';
+    declarations += stepper_port::line_names[line];
+    declarations += " $end\n";
+  }
+  declarations += "$upscope $end\n$enddefinitions $end\n";
+  put(declarations.data(), declarations.size(), "open");
+  return true;
+}
+
+void vcd_trace::port_ready(const char* levels) {
+  std::memcpy(levels_, levels, line_count);
+  start_ = platform::monotonic_nanoseconds();
+  ready_ = true;
+  std::string dump = "#0\n$dumpvars\n";
+  for (int line = 0; line < line_count; ++line) {
+    dump += levels_[line] == '1' ? '1' : '0';
+    dump += identifier(line);
+    dump += '\n';
+  }
+  dump += "$end\n";
+  put(dump.data(), dump.size(), "cbDConfigPort");
+}
+
+void vcd_trace::line_set(int line, int level) {
+  const char value = level != 0 ? '1' : '0';
+  if (!ready_ || levels_[line] == value) {
+    return;  // no change
+  }
+  levels_[line] = value;
+  const std::uint64_t now = platform::monotonic_nanoseconds();
+  const std::uint64_t stamp =
+      stamps_.stamp(now >= start_ ? now - start_ : 0, line);
+  char record[longest_record];
+  char* out = record;
+  if (stamp != written_stamp_) {
+    written_stamp_ = stamp;
+    *out++ = '#';
+    out = std::to_chars(out, record + longest_record - 4, stamp).ptr;
+    *out++ = '\n';
+  }
+  *out++ = value;
+  *out++ = identifier(line);
+  *out++ = '\n';
+  put(record, static_cast<std::size_t>(out - record), "cbDBitOut");
+}
+
+void vcd_trace::process_ending() {
+  if (ready_) {
+    const std::uint64_t now = platform::monotonic_nanoseconds();
+    written_stamp_ = stamps_.closing(now >= start_ ? now - start_ : 0);
+    char record[longest_record];
+    record[0] = '#';
+    char* out = std::to_chars(record + 1, record + longest_record - 1, written_stamp_).ptr;
+    *out++ = '\n';
+    put(record, static_cast<std::size_t>(out - record), "process end");
+  }
+  flush("process end");
+  write_at_once_ = true;
+}
+
+void vcd_trace::put(const char* text, std::size_t size, const char* function) {
+  // Every record, the declarations included, is far smaller than the
+  // buffer.
+  if (buffer_size - used_ < size) {
+    flush(function);
+  }
+  std::memcpy(buffer_ + used_, text, size);
+  used_ += size;
+  if (write_at_once_) {
+    flush(function);
+  }
+}
+
+void vcd_trace::flush(const char* function) {
+  if (used_ == 0) {
+    return;
+  }
+  const std::size_t size = used_;
+  used_ = 0;
+  if (write_failed_) {
+    return;
+  }
+  std::string error;
+  if (!platform::append_all(file_, buffer_, size, error)) {
+    write_failed_ = true;
+    report_condition(function, "cannot write the trace (BOARDSIM_VCD): " +
+                                   error + "; later changes are not traced");
+  }
+}
+
+}  // namespace boardsim

@@ -1,0 +1,109 @@
+// The signal trace (BOARDSIM_VCD): a Value Change Dump (IEEE 1364) of the
+// eight lines of port 10, one 1-bit wire per line named after the table's
+// wiring, for a waveform viewer (GTKWave, PulseView):
+//
+//   $timescale 1ns $end
+//   $scope module port10 $end
+//   $var wire 1 ! X_STEP $end
+//   ...
+//   $enddefinitions $end
+//   #0
+//   $dumpvars
+//   0!
+//   ...
+//   $end
+//   #1532
+//   1!
+//
+// Time is in nanoseconds of a monotonic clock since the port was
+// configured; $dumpvars holds the levels the port had then. Each write that
+// changes a level is one change; a write of the level a line already holds
+// is none. A line changes at most once per time stamp, so a pulse high and
+// low within one nanosecond gets a second stamp 1 ns later; stamps never go
+// back. A last time stamp without changes closes the dump at the normal end
+// of the process. The file is created, or emptied, by the first call of the
+// process, and gathered in memory like the call log: written when the
+// buffer fills and at the normal end of the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "call_observer.h"
+#include "platform.h"
+
+namespace boardsim {
+
+// The time stamps of the changes: never going back, and at most one change
+// per line at each stamp. Stamp 0 already holds every line's initial level.
+class vcd_stamps {
+ public:
+  constexpr vcd_stamps() = default;
+
+  // The stamp of a change of line (0 to 7) that happened `now` nanoseconds
+  // after configuration.
+  constexpr std::uint64_t stamp(std::uint64_t now, int line) {
+    const unsigned bit = 1U << static_cast<unsigned>(line);
+    std::uint64_t time = now > last_ ? now : last_;
+    if (time == last_ && (lines_at_last_ & bit) != 0) {
+      time = last_ + 1;
+    }
+    if (time != last_) {
+      last_ = time;
+      lines_at_last_ = 0;
+    }
+    lines_at_last_ |= bit;
+    return time;
+  }
+
+  // The stamp that closes the dump at `now`: after every change, so that
+  // a reader shows the last levels for a while rather than not at all.
+  constexpr std::uint64_t closing(std::uint64_t now) {
+    last_ = now > last_ ? now : last_ + 1;
+    lines_at_last_ = 0;
+    return last_;
+  }
+
+ private:
+  std::uint64_t last_ = 0;
+  unsigned lines_at_last_ = 0xFFU;  // the initial levels, at stamp 0
+};
+
+class vcd_trace final : public call_observer {
+ public:
+  constexpr vcd_trace() = default;
+
+  // Creates or empties the file at path and gathers the declarations.
+  // False, with the reason, when it cannot be opened.
+  bool open(const std::string& path, std::string& error);
+
+  void declared_revision(const float*) override {}
+  void set_error_handling(int, int) override {}
+  void configured_port(int, int, int) override {}
+  void wrote_bit(int, int, int, int) override {}
+  void port_ready(const char* levels) override;
+  void line_set(int line, int level) override;
+  void process_ending() override;
+
+  static constexpr std::size_t buffer_size = 64 * 1024;
+  // No record is longer: "#", 20 digits and a newline, or a change.
+  static constexpr std::size_t longest_record = 32;
+
+ private:
+  void put(const char* text, std::size_t size, const char* function);
+  void flush(const char* function);
+
+  platform::file_handle file_ = platform::no_file;
+  bool ready_ = false;  // the initial levels are written
+  char levels_[8] = {};
+  std::uint64_t start_ = 0;  // the clock at configuration
+  vcd_stamps stamps_;
+  std::uint64_t written_stamp_ = 0;
+  std::size_t used_ = 0;
+  bool write_at_once_ = false;  // after process_ending
+  bool write_failed_ = false;   // reported once; later records are dropped
+  char buffer_[buffer_size] = {};
+};
+
+}  // namespace boardsim
