@@ -1,0 +1,47 @@
+// Reads a board call log (BOARDSIM_LOG), one call per line:
+//   cbDeclareRevision 6.1
+//   cbErrHandling 3 0
+//   cbDConfigPort 0 10 1
+//   cbDBitOut 0 10 LINE LEVEL
+// and hands the writes the board carried out to a port_replay, as the board
+// would: a write counts once port 10 of board 0 is configured, to a line 0
+// to 7, with level 0 or 1; any other call, valid or not, moves nothing. The
+// log is taken piece by piece, so memory does not grow with its length.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "replay.h"
+
+namespace pathreplay {
+
+class log_reader {
+ public:
+  explicit log_reader(port_replay& replay) : replay_(replay) {}
+
+  // The next piece of the log, of any size: a line may span pieces.
+  // Throws input_error at a line that is not a call.
+  void feed(std::string_view piece);
+
+  // The end of the log. Throws input_error for a log without any call.
+  void finish();
+
+  std::int64_t lines() const { return lines_; }
+  // Calls of cbDBitOut that the board refused (bad arguments, or written
+  // before the port was configured): they changed no level.
+  std::int64_t refused_writes() const { return refused_; }
+
+ private:
+  void line(std::string_view text);
+  void other_call(std::string_view text);
+
+  port_replay& replay_;
+  std::string partial_;  // the start of a line that the next piece ends
+  std::int64_t lines_ = 0;
+  std::int64_t refused_ = 0;
+  bool configured_ = false;
+};
+
+}  // namespace pathreplay

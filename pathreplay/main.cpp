@@ -1,0 +1,238 @@
+// pathreplay: replays a board call log (BOARDSIM_LOG) or a value change
+// dump (BOARDSIM_VCD) of the table's port as the table would move, prints
+// what it did and draws the tool's path. See --help.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log_reader.h"
+#include "machine_config.h"
+#include "summary.h"
+#include "svg_picture.h"
+#include "vcd_reader.h"
+
+namespace {
+
+using namespace pathreplay;
+
+constexpr const char* usage_text =
+    "Usage: pathreplay [--config FILE] [--svg FILE] LOG_OR_VCD\n"
+    "\n"
+    "Replays what the stepper table did from the writes to its port: a board\n"
+    "call log (as the simulated board writes with BOARDSIM_LOG) or a value\n"
+    "change dump (BOARDSIM_VCD). A rising edge of an axis's step line while\n"
+    "its on line is high moves the axis one step, towards + when the\n"
+    "direction line holds the calibration's dir level, towards - otherwise.\n"
+    "Prints the pulses per axis and direction, the end position and the\n"
+    "extent of the path, the writes, and the pulses made while an axis was\n"
+    "switched off.\n"
+    "\n"
+    "  --config FILE  the calibration of the run, \"steps mm dir\" for X then\n"
+    "                 Y (default: stepcfg2.txt in the current folder)\n"
+    "  --svg FILE     also draws the tool's path, in millimetres, into FILE\n"
+    "  --help         shows this text\n"
+    "\n"
+    "Exit status: 0 done, 1 bad input or a file that cannot be read or\n"
+    "written, 2 bad usage.\n";
+
+struct options {
+  std::string config = machine_config_file_name;
+  std::string svg;
+  std::string input;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "pathreplay: %s\n", message.c_str());
+  std::exit(1);
+}
+
+[[noreturn]] void bad_usage(const std::string& message) {
+  std::fprintf(stderr, "pathreplay: %s\n%s", message.c_str(), usage_text);
+  std::exit(2);
+}
+
+// "FILE:LINE: message", or "FILE: message" for the file as a whole.
+std::string at(const std::string& file, std::int64_t line, const std::string& message) {
+  return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message;
+}
+
+options read_options(int argc, char** argv) {
+  options o;
+  bool have_input = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::fputs(usage_text, stdout);
+      std::exit(0);
+    }
+    if (word == "--config" || word == "--svg") {
+      if (i + 1 == argc) {
+        bad_usage(std::string(word) + " needs a file name");
+      }
+      (word == "--config" ? o.config : o.svg) = argv[++i];
+    } else if (word.size() > 1 && word[0] == '-') {
+      bad_usage("unknown option " + std::string(word));
+    } else if (have_input) {
+      bad_usage("one log or dump at a time");
+    } else {
+      o.input = word;
+      have_input = true;
+    }
+  }
+  if (!have_input) {
+    bad_usage("no log or dump named");
+  }
+  return o;
+}
+
+struct file_closer {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using owned_file = std::unique_ptr<std::FILE, file_closer>;
+
+// The line of the file at byte offset `offset`.
+std::int64_t line_at(std::FILE* file, long offset) {
+  std::rewind(file);
+  std::int64_t line = 1;
+  for (long i = 0; i < offset; ++i) {
+    const int c = std::getc(file);
+    if (c == EOF) {
+      break;
+    }
+    line += c == '\n' ? 1 : 0;
+  }
+  return line;
+}
+
+machine_config load_config(const std::string& name) {
+  const owned_file file(std::fopen(name.c_str(), "r"));
+  if (!file) {
+    fail("cannot open the calibration " + name + ": " + std::strerror(errno));
+  }
+  const config_reading reading = read_machine_config(file.get());
+  switch (reading.problem) {
+    case config_problem::none:
+      break;
+    case config_problem::unreadable:
+      fail("cannot read the calibration " + name);
+    case config_problem::missing_field:
+      fail(at(name, line_at(file.get(), std::ftell(file.get())),
+              std::string(reading.field) + " is missing or not a number"));
+    case config_problem::field_out_of_range:
+      fail(at(name, line_at(file.get(), std::ftell(file.get())),
+              std::string(reading.field) + " is out of range"));
+  }
+  const machine_config& c = reading.config;
+  const auto check_axis = [&](const axis_config& axis, const char* letter) {
+    if (axis.dir != 0 && axis.dir != 1) {
+      fail(at(name, 0, std::string("dir") + letter + " is " + std::to_string(axis.dir) +
+                           ", not 0 or 1"));
+    }
+    const double mm_per_step = axis.mm / static_cast<double>(axis.steps);
+    if (!std::isfinite(mm_per_step) || mm_per_step == 0.0) {
+      fail(at(name, 0, std::string("steps") + letter + " and mm" + letter +
+                           " give no finite, non-zero millimetres per step"));
+    }
+  };
+  check_axis(c.x, "x");
+  check_axis(c.y, "y");
+  return c;
+}
+
+// Reads the input piece by piece into the replay.
+replay_facts replay_input(const std::string& name, port_replay& replay) {
+  const owned_file file(std::fopen(name.c_str(), "rb"));
+  if (!file) {
+    fail("cannot open " + name + ": " + std::strerror(errno));
+  }
+  replay_facts facts;
+  facts.input = name;
+  std::vector<char> buffer(1 << 20);
+  log_reader log(replay);
+  vcd_reader vcd(replay);
+  bool started = false;
+  try {
+    for (;;) {
+      const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+      if (got == 0) {
+        if (std::ferror(file.get()) != 0) {
+          fail("cannot read " + name + ": " + std::strerror(errno));
+        }
+        break;
+      }
+      const std::string_view piece(buffer.data(), got);
+      if (!started) {
+        // A dump begins with a keyword; a log with the name of a call.
+        started = true;
+        const std::size_t first = piece.find_first_not_of(" \t\r\n");
+        if (first != std::string_view::npos && piece[first] == '$') {
+          facts.kind = input_kind::value_change_dump;
+        }
+      }
+      if (facts.kind == input_kind::value_change_dump) {
+        vcd.feed(piece);
+      } else {
+        log.feed(piece);
+      }
+    }
+    if (!started) {
+      fail(at(name, 0, "the file is empty: not a log or a dump"));
+    }
+    if (facts.kind == input_kind::value_change_dump) {
+      vcd.finish();
+      facts.lines = vcd.lines();
+    } else {
+      log.finish();
+      facts.lines = log.lines();
+      facts.refused_writes = log.refused_writes();
+    }
+  } catch (const input_error& error) {
+    fail(at(name, error.line(), error.what()));
+  }
+  return facts;
+}
+
+std::string base_name(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void write_svg(const std::string& name, const port_replay& replay, const machine_config& config,
+               const std::string& title) {
+  const owned_file file(std::fopen(name.c_str(), "wb"));
+  if (!file) {
+    fail("cannot write the picture " + name + ": " + std::strerror(errno));
+  }
+  const mm_per_step scale{config.x.mm / static_cast<double>(config.x.steps),
+                          config.y.mm / static_cast<double>(config.y.steps)};
+  write_picture(replay.path(), scale, title, [&](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file.get());
+  });
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
+    fail("cannot write the picture " + name + ": " + std::strerror(errno));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const options o = read_options(argc, argv);
+  const machine_config config = load_config(o.config);
+  // Without a picture nothing grows with the input.
+  port_replay replay(config.x.dir, config.y.dir, !o.svg.empty());
+  const replay_facts facts = replay_input(o.input, replay);
+  if (!o.svg.empty()) {
+    write_svg(o.svg, replay, config, base_name(o.input));
+  }
+  std::fputs(summary_text(facts, replay, config).c_str(), stdout);
+  if (!o.svg.empty()) {
+    std::printf("Picture of the path: %s\n", o.svg.c_str());
+  }
+  return 0;
+}

@@ -1,0 +1,178 @@
+// The table replayed from the levels of its port: a rising edge of an
+// axis's step line while its on line is high moves that axis one step,
+// towards + when its direction line holds the axis's `dir` level, towards -
+// otherwise. A rising edge while the on line is low is a pulse that moves
+// nothing. No I/O here: the readers feed the writes in, the picture and the
+// summary read the result out.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "stepper_port.h"
+
+namespace pathreplay {
+
+enum class axis : unsigned char { x = 0, y = 1 };
+
+// A fault of the input, at a line of it (0: the input as a whole).
+class input_error : public std::runtime_error {
+ public:
+  input_error(std::int64_t line, const std::string& message)
+      : std::runtime_error(message), line_(line) {}
+  std::int64_t line() const { return line_; }
+
+ private:
+  std::int64_t line_;
+};
+
+// Input text as an error message shows it: at most 60 characters, control
+// characters as '?'.
+std::string shown_line(std::string_view text);
+
+// Consecutive steps of one axis in one direction: steps > 0 towards +,
+// steps < 0 towards -.
+struct stretch {
+  std::int32_t steps = 0;
+  axis along = axis::x;
+  bool operator==(const stretch&) const = default;
+};
+
+struct step_point {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  bool operator==(const step_point&) const = default;
+};
+
+// The tool's path in motor steps from (0, 0), its steps merged into
+// stretches: their count grows with the path's turns, not with its length.
+// The stretches are kept only when asked for; they are counted either way.
+class step_path {
+ public:
+  explicit step_path(bool keep_stretches = true) : keep_(keep_stretches) {}
+
+  // One step of axis a, towards + for sign 1 and towards - for sign -1.
+  void step(axis a, int sign) {
+    if (count_ > 0 && last_.along == a && (last_.steps > 0) == (sign > 0) &&
+        last_.steps != std::numeric_limits<std::int32_t>::max() &&
+        last_.steps != -std::numeric_limits<std::int32_t>::max()) {
+      last_.steps += sign;
+      if (keep_) {
+        stretches_.back().steps += sign;
+      }
+    } else {
+      last_ = {sign, a};
+      ++count_;
+      if (keep_) {
+        stretches_.push_back(last_);
+      }
+    }
+    move(a, sign);
+  }
+
+  // Every stretch, in order; empty unless they are kept.
+  const std::vector<stretch>& stretches() const { return stretches_; }
+  std::int64_t stretch_count() const { return count_; }
+  step_point end() const { return position_; }
+  step_point low() const { return low_; }    // the least x and y reached
+  step_point high() const { return high_; }  // the largest
+
+ private:
+  void move(axis a, int sign) {
+    if (a == axis::x) {
+      position_.x += sign;
+      low_.x = position_.x < low_.x ? position_.x : low_.x;
+      high_.x = position_.x > high_.x ? position_.x : high_.x;
+    } else {
+      position_.y += sign;
+      low_.y = position_.y < low_.y ? position_.y : low_.y;
+      high_.y = position_.y > high_.y ? position_.y : high_.y;
+    }
+  }
+
+  bool keep_;
+  stretch last_;
+  std::int64_t count_ = 0;
+  std::vector<stretch> stretches_;
+  step_point position_;
+  step_point low_;
+  step_point high_;
+};
+
+// The pulses of one axis.
+struct axis_pulses {
+  std::int64_t plus = 0;   // each moved the axis one step towards +
+  std::int64_t minus = 0;  // each moved it one step towards -
+  std::int64_t off = 0;    // made while the axis was switched off
+  bool operator==(const axis_pulses&) const = default;
+};
+
+// The eight levels of the port as a bit set, bit i for line i.
+using port_levels = unsigned;
+
+class port_replay {
+ public:
+  // dir_x and dir_y: the direction-line level that moves each axis
+  // towards +, as the calibration gives it. keep_path: keep every stretch
+  // of the path, for a picture.
+  port_replay(int dir_x, int dir_y, bool keep_path = true)
+      : dir_{dir_x, dir_y}, path_(keep_path) {}
+
+  // The levels before the first write; they make no edge.
+  void start_levels(port_levels levels) { levels_ = levels; }
+
+  // One write that set line (0 to 7) to level (0 or 1).
+  void write(int line, int level) {
+    ++writes_;
+    const port_levels bit = 1U << static_cast<unsigned>(line);
+    const bool was_high = (levels_ & bit) != 0;
+    if (level == 0) {
+      levels_ &= ~bit;
+      return;
+    }
+    levels_ |= bit;
+    if (was_high) {
+      return;
+    }
+    if (line == stepper_port::X_STEP) {
+      pulse(axis::x, stepper_port::X_DIR, stepper_port::X_ON);
+    } else if (line == stepper_port::Y_STEP) {
+      pulse(axis::y, stepper_port::Y_DIR, stepper_port::Y_ON);
+    }
+  }
+
+  port_levels levels() const { return levels_; }
+  std::int64_t writes() const { return writes_; }
+  const axis_pulses& pulses(axis a) const {
+    return pulses_[static_cast<unsigned>(a)];
+  }
+  const step_path& path() const { return path_; }
+
+ private:
+  void pulse(axis a, int dir_line, int on_line) {
+    axis_pulses& counts = pulses_[static_cast<unsigned>(a)];
+    const bool dir_high = ((levels_ >> static_cast<unsigned>(dir_line)) & 1U) != 0;
+    const bool towards_plus = (dir_high ? 1 : 0) == dir_[static_cast<unsigned>(a)];
+    if (((levels_ >> static_cast<unsigned>(on_line)) & 1U) == 0) {
+      ++counts.off;
+    } else if (towards_plus) {
+      ++counts.plus;
+      path_.step(a, 1);
+    } else {
+      ++counts.minus;
+      path_.step(a, -1);
+    }
+  }
+
+  int dir_[2];
+  port_levels levels_ = 0;
+  std::int64_t writes_ = 0;
+  axis_pulses pulses_[2];
+  step_path path_;
+};
+
+}  // namespace pathreplay

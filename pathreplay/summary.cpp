@@ -1,0 +1,64 @@
+#include "summary.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace pathreplay {
+namespace {
+
+// printf into a std::string.
+template <typename... Values>
+std::string format(const char* pattern, Values... values) {
+  const int size = std::snprintf(nullptr, 0, pattern, values...);
+  std::string text(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+  std::snprintf(text.data(), text.size(), pattern, values...);
+  text.pop_back();
+  return text;
+}
+
+std::string pulses_line(const char* name, const axis_pulses& pulses) {
+  return format("%s pulses: %" PRId64 " towards +, %" PRId64 " towards -, %" PRId64
+                " while %s was switched off (they moved nothing)\n",
+                name, pulses.plus, pulses.minus, pulses.off, name);
+}
+
+std::string steps_and_mm(std::int64_t steps, const axis_config& axis) {
+  return format("%" PRId64 " steps (%.4f mm)", steps, steps_to_mm(steps, axis) + 0.0);
+}
+
+}  // namespace
+
+double steps_to_mm(std::int64_t steps, const axis_config& axis) {
+  return static_cast<double>(steps) * axis.mm / static_cast<double>(axis.steps);
+}
+
+std::string summary_text(const replay_facts& facts, const port_replay& replay,
+                         const machine_config& config) {
+  const step_path& path = replay.path();
+  std::string text;
+  if (facts.kind == input_kind::board_log) {
+    text += format("Board call log %s: %" PRId64 " lines, %" PRId64 " writes to the port",
+                   facts.input.c_str(), facts.lines, replay.writes());
+    if (facts.refused_writes > 0) {
+      text += format(", %" PRId64 " refused by the board", facts.refused_writes);
+    }
+    text += "\n";
+  } else {
+    text += format("Value change dump %s: %" PRId64 " lines, %" PRId64
+                   " level changes of the port\n",
+                   facts.input.c_str(), facts.lines, replay.writes());
+  }
+  text += pulses_line("X", replay.pulses(axis::x));
+  text += pulses_line("Y", replay.pulses(axis::y));
+  text += "End position: X " + steps_and_mm(path.end().x, config.x) + ", Y " +
+          steps_and_mm(path.end().y, config.y) + "\n";
+  text += "Extent: X " + steps_and_mm(path.low().x, config.x) + " to " +
+          steps_and_mm(path.high().x, config.x) + "\n";
+  text += "        Y " + steps_and_mm(path.low().y, config.y) + " to " +
+          steps_and_mm(path.high().y, config.y) + "\n";
+  text += format("Stretches of the path (runs of steps in one direction): %" PRId64 "\n",
+                 path.stretch_count());
+  return text;
+}
+
+}  // namespace pathreplay

@@ -1,0 +1,74 @@
+// The picture of the tool's path: an SVG drawing in millimetres, equal
+// scale on both axes, +Y upwards, with a grid of labelled lines, the start
+// and the end marked and the extent written above. Each stretch of the path
+// is one h or v move, so the drawing grows with the path's turns. No I/O:
+// the text is handed out piece by piece.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "replay.h"
+
+namespace pathreplay {
+
+// Millimetres per motor step of each axis (mm / steps of the calibration;
+// negative when the calibration runs the axis the other way).
+struct mm_per_step {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// A box in millimetres, y upwards.
+struct mm_box {
+  double left = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+  double top = 0.0;
+};
+
+// The box the path's steps reach, in millimetres.
+mm_box path_extent(const step_path& path, mm_per_step scale);
+
+struct picture_layout {
+  mm_box frame;      // the grid's area: the extent with a margin
+  mm_box view;       // the whole picture: the frame with room for the text
+  double grid = 1.0;   // spacing of the grid lines, mm
+  double stroke = 0.0; // width of the path's line, mm
+  double text = 0.0;   // height of the text, mm
+  int width_px = 0;    // the picture's size on screen
+  int height_px = 0;
+};
+
+// The layout for a path of this extent. A path that is a point or a line
+// still gets a frame of some width and height.
+picture_layout layout_picture(const mm_box& extent);
+
+// The grid spacing for a span: 1, 2 or 5 times a power of ten, giving
+// about 4 to 10 lines.
+double grid_spacing(double span);
+
+// Decimal places of the path's coordinates: enough for a quarter of the
+// smaller step, at most 6.
+int path_decimals(mm_per_step scale);
+
+// count / 10^decimals as the shortest decimal text: 1490 and 3 give
+// "1.49", -12 and 3 "-.012", 2000 and 3 "2".
+std::string decimal_text(std::int64_t count, int decimals);
+
+// The path data ("M0 0h1.49v-1.49..."), y downwards as SVG draws it. Every
+// coordinate is the exact position rounded to `decimals` places, so the
+// rounding never adds up along the path.
+void write_path_data(const step_path& path, mm_per_step scale, int decimals,
+                     const std::function<void(std::string_view)>& out);
+
+// The whole SVG document. title names what was replayed.
+void write_picture(const step_path& path, mm_per_step scale, std::string_view title,
+                   const std::function<void(std::string_view)>& out);
+
+// Text made safe inside XML character data and attribute values.
+std::string xml_escaped(std::string_view text);
+
+}  // namespace pathreplay

@@ -1,0 +1,242 @@
+// pathreplay as a whole process, on logs and dumps of real runs on the
+// simulated board, on bad input, and its picture through a real renderer.
+#include <png.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "whole_process.h"
+
+namespace {
+
+// 200 steps per millimetre; X_DIR low moves +X, Y_DIR high moves +Y.
+const std::string config = "200 1.0 0\n200 1.0 1\n";
+
+class Pathreplay : public WholeProcess {
+ protected:
+  process_runner::result replay(const std::vector<std::string>& args) const {
+    return process_runner::run(PATHREPLAY_PROGRAM, args, {}, {}, work_folder);
+  }
+  std::string log_path() const { return folder + "/board.log"; }
+  std::string dump_path() const { return folder + "/board.vcd"; }
+  process_runner::environment traced() const { return {{"BOARDSIM_VCD", dump_path()}}; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(work_folder + "/" + name, std::ios::binary) << text;
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+};
+
+// The summary without its first line, which names the input.
+std::string after_first_line(const std::string& text) {
+  return text.substr(std::min(text.size(), text.find('\n') + 1));
+}
+
+TEST_F(Pathreplay, DragonOfOrderZeroEndsFourMovesRightAndFiveDown) {
+  // 15 moves of 1.5 mm, each 300 steps stepped with 298 pulses:
+  // +Y, 3 +X, 2 -Y, 2 +X, -Y, 2 -X, 3 -Y, +X.
+  write_config(config);
+  const program_run run_ = run(dragonplot_program(), "0 0.75 1 Y", traced());
+  ASSERT_EQ(run_.result.exit_code, 0);
+
+  const auto from_log = replay({log_path()});
+  EXPECT_EQ(from_log.exit_code, 0);
+  EXPECT_EQ(from_log.err, "");
+  EXPECT_EQ(from_log.out,
+            "Board call log " + log_path() + ": " + std::to_string(run_.log.size()) +
+                " lines, " + std::to_string(run_.log.size() - 3) +
+                " writes to the port\n"
+                "X pulses: 1788 towards +, 596 towards -, 0 while X was switched off "
+                "(they moved nothing)\n"
+                "Y pulses: 298 towards +, 1788 towards -, 0 while Y was switched off "
+                "(they moved nothing)\n"
+                "End position: X 1192 steps (5.9600 mm), Y -1490 steps (-7.4500 mm)\n"
+                "Extent: X 0 steps (0.0000 mm) to 1490 steps (7.4500 mm)\n"
+                "        Y -1490 steps (-7.4500 mm) to 298 steps (1.4900 mm)\n"
+                "Stretches of the path (runs of steps in one direction): 8\n");
+
+  // The dump of the same run tells the same story.
+  const auto from_dump = replay({dump_path()});
+  EXPECT_EQ(from_dump.exit_code, 0);
+  EXPECT_EQ(from_dump.err, "");
+  EXPECT_EQ(after_first_line(from_dump.out), after_first_line(from_log.out));
+  const std::string dump = read(dump_path());
+  EXPECT_TRUE(from_dump.out.starts_with(
+      "Value change dump " + dump_path() + ": " +
+      std::to_string(std::count(dump.begin(), dump.end(), '\n')) + " lines, "))
+      << from_dump.out;
+}
+
+TEST_F(Pathreplay, AMoveOfTenStepsIsEightPulses) {
+  // The test plotter steps to (10, 0), to (10, -5) and back to (0, 0): 8 X
+  // pulses, 3 Y pulses, then 8 and 4 interleaved as XXY XXY XXY XXY.
+  write_config(config);
+  ASSERT_EQ(run(test_plotter_program(), "0\nY\n").result.exit_code, 0);
+  write("calibration.txt", config);
+
+  const auto r = replay({"--config", "calibration.txt", log_path()});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(after_first_line(r.out),
+            "X pulses: 8 towards +, 8 towards -, 0 while X was switched off (they moved nothing)\n"
+            "Y pulses: 4 towards +, 3 towards -, 0 while Y was switched off (they moved nothing)\n"
+            "End position: X 0 steps (0.0000 mm), Y 1 steps (0.0050 mm)\n"
+            "Extent: X 0 steps (0.0000 mm) to 8 steps (0.0400 mm)\n"
+            "        Y -3 steps (-0.0150 mm) to 1 steps (0.0050 mm)\n"
+            "Stretches of the path (runs of steps in one direction): 10\n");
+}
+
+TEST_F(Pathreplay, PulsesWhileAnAxisIsOffCountButMoveNothing) {
+  write_config(config);
+  write("off.log",
+        "cbDConfigPort 0 10 1\n"
+        "cbDBitOut 0 10 2 1\ncbDBitOut 0 10 0 1\ncbDBitOut 0 10 0 0\n"  // X on: a step
+        "cbDBitOut 0 10 2 0\ncbDBitOut 0 10 0 1\ncbDBitOut 0 10 0 0\n"  // X off
+        "cbDBitOut 0 10 0 1\ncbDBitOut 0 10 0 0\n"
+        "cbDBitOut 0 10 3 1\ncbDBitOut 0 10 3 0\n");  // Y never on
+  const auto r = replay({"off.log"});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string expected =
+      "X pulses: 1 towards +, 0 towards -, 2 while X was switched off (they moved nothing)\n"
+      "Y pulses: 0 towards +, 0 towards -, 1 while Y was switched off (they moved nothing)\n"
+      "End position: X 1 steps (0.0050 mm), Y 0 steps (0.0000 mm)\n";
+  EXPECT_EQ(after_first_line(r.out).substr(0, expected.size()), expected);
+}
+
+TEST_F(Pathreplay, BadInputIsNamedWithItsFileAndLine) {
+  const std::string good_log = "cbDConfigPort 0 10 1\ncbDBitOut 0 10 2 1\n";
+  const std::string good_dump_head =
+      "$var wire 1 ! X_STEP $end $var wire 1 \" X_DIR $end $var wire 1 # X_ON $end\n"
+      "$var wire 1 $ Y_STEP $end $var wire 1 % Y_DIR $end $var wire 1 & Y_ON $end\n"
+      "$enddefinitions $end\n";
+  struct row {
+    const char* what;
+    std::string calibration;  // empty: none
+    std::string input_name;
+    std::string input;
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const std::vector<row> rows = {
+      {"a log line that is not a call", config, "a.log", good_log + "cbDBitOut 0 10 2\n", {"a.log"},
+       1, "pathreplay: a.log:3: not a call of the board library: \"cbDBitOut 0 10 2\"\n"},
+      {"an empty log", config, "a.log", "", {"a.log"}, 1,
+       "pathreplay: a.log: the file is empty: not a log or a dump\n"},
+      {"a log of blank lines", config, "a.log", "\n\n", {"a.log"}, 1,
+       "pathreplay: a.log:1: not a call of the board library: \"\"\n"},
+      {"a log that is not there", config, "a.log", good_log, {"b.log"}, 1,
+       "pathreplay: cannot open b.log: No such file or directory\n"},
+      {"a dump cut short", config, "a.vcd", good_dump_head.substr(0, 120), {"a.vcd"}, 1,
+       "pathreplay: a.vcd:2: the dump ends before $enddefinitions\n"},
+      {"a dump with an unknown identifier", config, "a.vcd", good_dump_head + "#0\n1!\n1*\n",
+       {"a.vcd"}, 1, "pathreplay: a.vcd:6: value change of an undeclared identifier \"*\"\n"},
+      {"no calibration", "", "a.log", good_log, {"a.log"}, 1,
+       "pathreplay: cannot open the calibration stepcfg2.txt: No such file or directory\n"},
+      {"a calibration field missing", "200 1.0 0\n200\n", "a.log", good_log, {"a.log"}, 1,
+       "pathreplay: stepcfg2.txt:3: mmy is missing or not a number\n"},
+      {"a calibration field not a number", "200 1.0 0\n200 x 1\n", "a.log", good_log, {"a.log"},
+       1, "pathreplay: stepcfg2.txt:2: mmy is missing or not a number\n"},
+      {"a calibration field out of range", "200 1.0 0\n99999999999 1.0 1\n", "a.log", good_log,
+       {"a.log"}, 1, "pathreplay: stepcfg2.txt:2: stepsy is out of range\n"},
+      {"a direction level other than 0 or 1", "200 1.0 2\n200 1.0 1\n", "a.log", good_log,
+       {"a.log"}, 1, "pathreplay: stepcfg2.txt: dirx is 2, not 0 or 1\n"},
+      {"no millimetres per step", "0 1.0 0\n200 1.0 1\n", "a.log", good_log, {"a.log"}, 1,
+       "pathreplay: stepcfg2.txt: stepsx and mmx give no finite, non-zero millimetres per "
+       "step\n"},
+      {"an unknown option", config, "a.log", good_log, {"--size", "a.log"}, 2,
+       "pathreplay: unknown option --size\n"},
+      {"no input", config, "a.log", good_log, {}, 2, "pathreplay: no log or dump named\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove(work_folder + "/stepcfg2.txt");
+    if (!r.calibration.empty()) {
+      write_config(r.calibration);
+    }
+    write(r.input_name, r.input);
+    const auto result = replay(r.args);
+    EXPECT_EQ(result.exit_code, r.status);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err.substr(0, r.message.size()), r.message);
+    if (r.status == 1) {
+      EXPECT_EQ(result.err, r.message);
+    }
+  }
+}
+
+// A PNG file's pixels, RGBA.
+struct picture {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<unsigned char> rgba;
+};
+
+picture read_png(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  picture result;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    ADD_FAILURE() << "cannot read " << path << ": " << image.message;
+    return result;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  result.width = image.width;
+  result.height = image.height;
+  result.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr) == 0) {
+    ADD_FAILURE() << "cannot decode " << path << ": " << image.message;
+    result.rgba.clear();
+  }
+  return result;
+}
+
+// Opaque pixels within a small distance of a colour.
+int pixels_near(const picture& p, int red, int green, int blue) {
+  int count = 0;
+  for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) {
+    if (p.rgba[i + 3] > 200 && std::abs(p.rgba[i] - red) < 40 &&
+        std::abs(p.rgba[i + 1] - green) < 40 && std::abs(p.rgba[i + 2] - blue) < 40) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+TEST_F(Pathreplay, ThePictureRendersThePathAndItsEnds) {
+  write_config(config);
+  ASSERT_EQ(run(dragonplot_program(), "1 0.75 1 Y").result.exit_code, 0);
+  const auto r = replay({"--svg", "path.svg", log_path()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Picture of the path: path.svg\n")) << r.out;
+  const std::string svg = read(work_folder + "/path.svg");
+
+  // One h or v move per stretch the summary counts.
+  std::smatch stretches;
+  ASSERT_TRUE(std::regex_search(r.out, stretches, std::regex(R"re(one direction\): (\d+))re")));
+  const std::size_t data = svg.find("d=\"M0 0");
+  ASSERT_NE(data, std::string::npos);
+  const std::string moves = svg.substr(data + 7, svg.find('"', data + 3) - (data + 7));
+  EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [](char c) { return c == 'h' || c == 'v'; }),
+            std::stol(stretches[1].str()));
+
+  const auto rendered = process_runner::run(
+      RSVG_CONVERT_PROGRAM, {"-o", work_folder + "/path.png", work_folder + "/path.svg"});
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  EXPECT_EQ(rendered.err, "");
+  const picture png = read_png(work_folder + "/path.png");
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(width="(\d+)" height="(\d+)")re")));
+  EXPECT_EQ(png.width, std::stoul(size[1].str()));
+  EXPECT_EQ(png.height, std::stoul(size[2].str()));
+  EXPECT_GT(pixels_near(png, 0x1f, 0x4e, 0x9c), 1000);  // the path's blue line
+  EXPECT_GT(pixels_near(png, 0x1a, 0x98, 0x50), 50);    // the green start
+  EXPECT_GT(pixels_near(png, 0xd7, 0x30, 0x27), 50);    // the red end
+  EXPECT_GT(pixels_near(png, 0xff, 0xff, 0xff), static_cast<int>(png.width * png.height / 2));
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The replay's arithmetic without files: the port's edges, the stretches,
+// and the two readers fed in pieces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "log_reader.h"
+#include "replay.h"
+#include "vcd_reader.h"
+
+namespace {
+
+using namespace pathreplay;
+using namespace stepper_port;
+
+struct write {
+  int line;
+  int level;
+};
+
+TEST(PortReplay, RisingEdgesMoveTheAxisTheWayItsDirectionLineSays) {
+  struct row {
+    const char* what;
+    int dir_x, dir_y;
+    port_levels start;
+    std::vector<write> writes;
+    axis_pulses x, y;
+    step_point end;
+  };
+  const std::vector<row> rows = {
+      {"direction level equal to dir: towards +", 0, 1, 0,
+       {{X_ON, 1}, {Y_ON, 1}, {X_DIR, 0}, {Y_DIR, 1}, {X_STEP, 1}, {X_STEP, 0}, {Y_STEP, 1}},
+       {1, 0, 0}, {1, 0, 0}, {1, 1}},
+      {"direction level other than dir: towards -", 1, 0, 0,
+       {{X_ON, 1}, {Y_ON, 1}, {X_DIR, 0}, {Y_DIR, 1}, {X_STEP, 1}, {X_STEP, 0}, {Y_STEP, 1}},
+       {0, 1, 0}, {0, 1, 0}, {-1, -1}},
+      {"the direction is read at the edge", 0, 0, 0,
+       {{X_ON, 1}, {X_STEP, 1}, {X_DIR, 1}, {X_STEP, 0}, {X_STEP, 1}},
+       {1, 1, 0}, {}, {0, 0}},
+      {"a high step line written high again is no edge", 0, 0, 0,
+       {{X_ON, 1}, {X_STEP, 1}, {X_STEP, 1}, {X_STEP, 0}, {X_STEP, 0}, {X_STEP, 1}},
+       {2, 0, 0}, {}, {2, 0}},
+      {"pulses while an axis is off count and move nothing", 0, 0, 0,
+       {{Y_ON, 1}, {X_STEP, 1}, {X_STEP, 0}, {Y_STEP, 1}, {Y_ON, 0}, {Y_STEP, 0}, {Y_STEP, 1}},
+       {0, 0, 1}, {1, 0, 1}, {0, 1}},
+      {"the starting levels make no edge", 0, 0,
+       (1U << X_STEP) | (1U << X_ON) | (1U << Y_ON) | (1U << Y_DIR),
+       {{X_STEP, 1}, {Y_STEP, 1}, {X_STEP, 0}, {X_STEP, 1}},
+       {1, 0, 0}, {0, 1, 0}, {1, -1}},
+      {"spare lines and the other axis's lines move nothing", 0, 0, 0,
+       {{SPARE_6, 1}, {SPARE_7, 1}, {X_DIR, 1}, {Y_DIR, 1}, {X_ON, 1}, {Y_ON, 1}},
+       {}, {}, {0, 0}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    port_replay replay(r.dir_x, r.dir_y);
+    replay.start_levels(r.start);
+    for (const write& w : r.writes) {
+      replay.write(w.line, w.level);
+    }
+    EXPECT_EQ(replay.pulses(axis::x), r.x);
+    EXPECT_EQ(replay.pulses(axis::y), r.y);
+    EXPECT_EQ(replay.path().end(), r.end);
+    EXPECT_EQ(replay.writes(), static_cast<std::int64_t>(r.writes.size()));
+  }
+}
+
+TEST(StepPath, StepsInOneDirectionMergeIntoOneStretch) {
+  const std::vector<std::pair<axis, int>> steps = {
+      {axis::x, 1}, {axis::x, 1}, {axis::x, 1}, {axis::x, -1}, {axis::y, 1},
+      {axis::y, 1}, {axis::x, -1}, {axis::y, -1}, {axis::y, -1}, {axis::y, -1}};
+  const std::vector<stretch> expected = {
+      {3, axis::x}, {-1, axis::x}, {2, axis::y}, {-1, axis::x}, {-3, axis::y}};
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "kept" : "counted only");
+    step_path path(keep);
+    for (const auto& [a, sign] : steps) {
+      path.step(a, sign);
+    }
+    EXPECT_EQ(path.stretches(), keep ? expected : std::vector<stretch>{});
+    EXPECT_EQ(path.stretch_count(), 5);
+    EXPECT_EQ(path.end(), (step_point{1, -1}));
+    EXPECT_EQ(path.low(), (step_point{0, -1}));
+    EXPECT_EQ(path.high(), (step_point{3, 2}));
+  }
+}
+
+// What a reader made of an input, for comparing two ways of feeding it.
+struct outcome {
+  axis_pulses x, y;
+  step_point end;
+  std::int64_t writes = 0;
+  std::vector<stretch> stretches;
+  bool operator==(const outcome&) const = default;
+};
+
+outcome outcome_of(const port_replay& replay) {
+  return {replay.pulses(axis::x), replay.pulses(axis::y), replay.path().end(), replay.writes(),
+          replay.path().stretches()};
+}
+
+template <typename Reader>
+outcome read_in_pieces(const std::string& text, std::size_t piece, int dir_x = 0, int dir_y = 1) {
+  port_replay replay(dir_x, dir_y);
+  Reader reader(replay);
+  for (std::size_t at = 0; at < text.size(); at += piece) {
+    reader.feed(std::string_view(text).substr(at, piece));
+  }
+  reader.finish();
+  return outcome_of(replay);
+}
+
+template <typename Reader>
+std::int64_t error_line(const std::string& text, std::string& message) {
+  port_replay replay(0, 1);
+  Reader reader(replay);
+  try {
+    reader.feed(text);
+    reader.finish();
+  } catch (const input_error& error) {
+    message = error.what();
+    return error.line();
+  }
+  message = "<no error>";
+  return -1;
+}
+
+std::string power_up_log() {
+  return "cbDeclareRevision 6.1\ncbErrHandling 3 0\ncbDConfigPort 0 10 1\n"
+         "cbDBitOut 0 10 0 0\ncbDBitOut 0 10 1 0\ncbDBitOut 0 10 2 0\ncbDBitOut 0 10 3 0\n"
+         "cbDBitOut 0 10 4 0\ncbDBitOut 0 10 5 0\ncbDBitOut 0 10 6 0\ncbDBitOut 0 10 7 0\n"
+         "cbDBitOut 0 10 2 1\ncbDBitOut 0 10 5 1\n";
+}
+
+std::string pulses(int count, int line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += "cbDBitOut 0 10 " + std::to_string(line) + " 1\ncbDBitOut 0 10 " +
+            std::to_string(line) + " 0\n";
+  }
+  return text;
+}
+
+TEST(LogReader, PiecesOfAnySizeGiveTheSameReplay) {
+  // X_DIR 0 (+X for dir 0), 5 X pulses, Y_DIR 0 (-Y for dir 1), 3 Y pulses.
+  const std::string log = power_up_log() + "cbDBitOut 0 10 1 0\ncbDBitOut 0 10 4 0\n" +
+                          pulses(5, X_STEP) + pulses(3, Y_STEP);
+  const outcome whole = read_in_pieces<log_reader>(log, log.size());
+  EXPECT_EQ(whole.end, (step_point{5, -3}));
+  EXPECT_EQ(whole.writes, 10 + 2 + 16);
+  for (const std::size_t piece : {1U, 2U, 7U, 19U, 20U, 21U}) {
+    SCOPED_TRACE(piece);
+    EXPECT_EQ(read_in_pieces<log_reader>(log, piece), whole);
+  }
+  // The last line may lack its newline.
+  EXPECT_EQ(read_in_pieces<log_reader>(log.substr(0, log.size() - 1), 4096), whole);
+}
+
+TEST(LogReader, WritesTheBoardRefusesChangeNothing) {
+  const std::string log =
+      "cbDBitOut 0 10 2 1\ncbDBitOut 0 10 0 1\n"  // before the port is configured
+      "cbDConfigPort 0 11 1\ncbDConfigPort 0 10 0\ncbDBitOut 0 10 2 1\n"  // still not
+      "cbDConfigPort 0 10 1\ncbDBitOut 0 10 2 1\n"
+      "cbDBitOut 1 10 0 1\ncbDBitOut 0 11 0 1\ncbDBitOut 0 10 8 1\ncbDBitOut 0 10 -1 1\n"
+      "cbDBitOut 0 10 0 2\ncbDBitOut 0 10 0 1\n";
+  port_replay replay(0, 0);
+  log_reader reader(replay);
+  reader.feed(log);
+  reader.finish();
+  EXPECT_EQ(reader.refused_writes(), 8);
+  EXPECT_EQ(replay.writes(), 2);
+  EXPECT_EQ(replay.pulses(axis::x), (axis_pulses{1, 0, 0}));
+  EXPECT_EQ(reader.lines(), 13);
+}
+
+TEST(LogReader, ALineThatIsNotACallNamesItsLine) {
+  struct row {
+    std::string bad_line;
+    std::string message;
+  };
+  const std::vector<row> rows = {
+      {"cbDBitOut 0 10 2", "not a call of the board library: \"cbDBitOut 0 10 2\""},
+      {"cbDBitOut 0 10 2 1 0", "not a call of the board library: \"cbDBitOut 0 10 2 1 0\""},
+      {"cbDBitOut 0 10 x 1", "not a call of the board library: \"cbDBitOut 0 10 x 1\""},
+      {"cbDBitOut  0 10 2 1", "not a call of the board library: \"cbDBitOut  0 10 2 1\""},
+      {"cbDBitOut 0 10 2 1\r", "not a call of the board library: \"cbDBitOut 0 10 2 1?\""},
+      {"cbDBitOut 0 10 99999999999 1",
+       "not a call of the board library: \"cbDBitOut 0 10 99999999999 1\""},
+      {"cbDConfigPort 0 10", "not a call of the board library: \"cbDConfigPort 0 10\""},
+      {"cbErrHandling 3", "not a call of the board library: \"cbErrHandling 3\""},
+      {"cbDeclareRevision six", "not a call of the board library: \"cbDeclareRevision six\""},
+      {"", "not a call of the board library: \"\""},
+      {"X_STEP 1", "not a call of the board library: \"X_STEP 1\""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.bad_line);
+    std::string message;
+    EXPECT_EQ(error_line<log_reader>(power_up_log() + r.bad_line + "\ncbDBitOut 0 10 0 1\n",
+                                     message),
+              14);
+    EXPECT_EQ(message, r.message);
+  }
+  std::string message;
+  EXPECT_EQ(error_line<log_reader>("", message), 0);
+  EXPECT_EQ(message, "the log is empty: it holds no call");
+}
+
+TEST(LogReader, EveryFormOfTheRevisionReadsBack) {
+  for (const char* revision : {"6.1", "6", "-2.5", "1e+10", "1.5e-05", "null"}) {
+    SCOPED_TRACE(revision);
+    std::string message;
+    EXPECT_EQ(error_line<log_reader>(std::string("cbDeclareRevision ") + revision + "\n", message),
+              -1);
+  }
+}
+
+// A dump with a foreign variable, long identifiers for Y and a $comment
+// among the changes. X starts high on its step line and on.
+const std::string dump =
+    "$date today $end\n$timescale 1ns $end\n$scope module port10 $end\n"
+    "$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n$var wire 1 # X_ON $end\n"
+    "$var wire 1 y1 Y_STEP $end $var wire 1 y2 Y_DIR $end $var wire 1 y3 Y_ON $end\n"
+    "$var wire 8 % bus $end\n$upscope $end\n$enddefinitions $end\n"
+    "#0\n$dumpvars\n1!\n0\"\n1#\n0y1\n1y2\n1y3\nb00000000 %\n$end\n"
+    "#10\n0!\n#20\n1!\nb11110000 %\n#30\n0!\n1\"\n#40\n1!\n"
+    "$comment a note $end\n#50\n1y1\n#60\n0y1\n0y3\n#70\n1y1\n#70\n1y1\n";
+
+TEST(VcdReader, ReplaysTheChangesFromTheStartingLevels) {
+  const outcome whole = read_in_pieces<vcd_reader>(dump, dump.size(), 0, 1);
+  EXPECT_EQ(whole.x, (axis_pulses{1, 1, 0}));
+  EXPECT_EQ(whole.y, (axis_pulses{1, 0, 1}));
+  EXPECT_EQ(whole.end, (step_point{0, 1}));
+  EXPECT_EQ(whole.writes, 9);  // the second 1y1 at #70 is no change
+  for (const std::size_t piece : {1U, 3U, 64U}) {
+    SCOPED_TRACE(piece);
+    EXPECT_EQ(read_in_pieces<vcd_reader>(dump, piece, 0, 1), whole);
+  }
+}
+
+TEST(VcdReader, AFaultNamesItsLine) {
+  const std::string header =
+      "$timescale 1ns $end\n$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n"
+      "$var wire 1 # X_ON $end\n$var wire 1 $ Y_STEP $end\n$var wire 1 % Y_DIR $end\n"
+      "$var wire 1 & Y_ON $end\n$enddefinitions $end\n";  // 8 lines
+  struct row {
+    std::string text;
+    std::int64_t line;
+    std::string message;
+  };
+  const std::vector<row> rows = {
+      {header + "#0\n1!\n0?\n", 11, "value change of an undeclared identifier \"?\""},
+      {header + "#0\nx!\n", 10, "X_STEP gets the level x: the replay needs 0 or 1"},
+      {header + "#5\n1!\n#4\n", 11, "time goes back, from #5 to #4"},
+      {header + "#5\n1!\n#4x\n", 11, "not a time stamp: \"#4x\""},
+      {header + "#5\nhello\n", 10, "not a value change: \"hello\""},
+      {header + "#5\n$dumpvars\n1!\n", 11, "the dump ends inside a section (its $end is missing)"},
+      {"$timescale 1ns $end\n$var wire 1 ! X_STEP $end\n#0\n", 3,
+       "expected a declaration ($var, $scope, $timescale, ...), found \"#0\""},
+      {"$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n", 2,
+       "the dump ends before $enddefinitions"},
+      {"$var wire 1 ! X_STEP $end\n$enddefinitions $end\n", 2,
+       "declares no 1-bit variable X_DIR: not a dump of the table's port"},
+      {"$var wire 2 ! X_STEP $end\n", 1, "X_STEP is declared 2 bits wide: a line is 1 bit"},
+      {"$var wire 1 ! X_STEP $end\n$var wire 1 ! X_STEP $end\n", 2, "X_STEP is declared twice"},
+      {"cbDBitOut 0 10 2 1\n", 1,
+       "expected a declaration ($var, $scope, $timescale, ...), found \"cbDBitOut\""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string message;
+    EXPECT_EQ(error_line<vcd_reader>(r.text, message), r.line);
+    EXPECT_EQ(message, r.message);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The picture's geometry: the numbers of the path data, the grid, the
+// frame and the scale.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "svg_picture.h"
+
+namespace {
+
+using namespace pathreplay;
+
+TEST(SvgPicture, DecimalTextIsShortAndExact) {
+  struct row {
+    std::int64_t count;
+    int decimals;
+    const char* text;
+  };
+  for (const row& r : {row{1490, 3, "1.49"}, row{-12, 3, "-.012"}, row{2000, 3, "2"},
+                       row{0, 3, "0"}, row{-5, 0, "-5"}, row{1, 6, ".000001"},
+                       row{-1234567, 2, "-12345.67"}, row{100, 2, "1"}}) {
+    EXPECT_EQ(decimal_text(r.count, r.decimals), r.text) << r.count << " " << r.decimals;
+  }
+}
+
+TEST(SvgPicture, CoordinatesResolveAQuarterOfTheSmallerStep) {
+  struct row {
+    mm_per_step scale;
+    int decimals;
+  };
+  for (const row& r : {row{{0.0125, 0.0125}, 3}, row{{0.005, 0.5}, 3}, row{{0.5, -0.5}, 1},
+                       row{{10.0, 20.0}, 0}, row{{1e-9, 1.0}, 6}}) {
+    EXPECT_EQ(path_decimals(r.scale), r.decimals) << r.scale.x << " " << r.scale.y;
+  }
+}
+
+// Sums the h and v moves of path data that starts "M0 0".
+void add_up(const std::string& data, double& x, double& y) {
+  ASSERT_EQ(data.substr(0, 4), "M0 0");
+  x = 0.0;
+  y = 0.0;
+  const char* at = data.c_str() + 4;
+  while (*at != '\0') {
+    const char command = *at++;
+    char* end = nullptr;
+    const double value = std::strtod(at, &end);
+    ASSERT_NE(end, at) << "no number after " << command;
+    (command == 'h' ? x : y) += value;
+    ASSERT_TRUE(command == 'h' || command == 'v') << command;
+    at = end;
+  }
+}
+
+TEST(SvgPicture, RoundingNeverAddsUpAlongThePath) {
+  // A staircase of single steps of 0.0125 mm, drawn to 0.001 mm: each move
+  // alone is rounded, yet the pen ends where the tool ended.
+  step_path path;
+  for (int i = 0; i < 10000; ++i) {
+    path.step(axis::x, 1);
+    path.step(axis::y, -1);
+  }
+  const mm_per_step scale{0.0125, 0.0125};
+  std::string data;
+  write_path_data(path, scale, path_decimals(scale),
+                  [&](std::string_view text) { data += text; });
+  double x = 0.0;
+  double y = 0.0;
+  add_up(data, x, y);
+  EXPECT_NEAR(x, 125.0, 1e-6);
+  EXPECT_NEAR(y, 125.0, 1e-6);  // SVG's y runs down
+  EXPECT_EQ(data.substr(0, 24), "M0 0h.013v.013h.012v.012");
+}
+
+TEST(SvgPicture, GridSpacingGivesAFewRoundLines) {
+  struct row {
+    double span;
+    double grid;
+  };
+  for (const row& r : {row{9.8, 2.0}, row{36.0, 5.0}, row{100.0, 20.0}, row{767.0, 100.0},
+                       row{0.5, 0.1}, row{0.0, 1.0}}) {
+    EXPECT_DOUBLE_EQ(grid_spacing(r.span), r.grid) << r.span;
+    if (r.span > 0.0) {
+      const double lines = r.span / r.grid;
+      EXPECT_GE(lines, 4.0) << r.span;
+      EXPECT_LE(lines, 10.0) << r.span;
+    }
+  }
+}
+
+TEST(SvgPicture, TheFrameHoldsThePathAtEqualScale) {
+  const std::vector<mm_box> extents = {
+      {-16.26, 19.69, -13.59, 10.79},  // a spiral
+      {0.0, 0.0, 0.0, 0.0},            // no move at all
+      {0.0, 200.0, 0.0, 0.0},          // a line along X
+      {-5.0, -5.0, -300.0, 2.0},       // a line along Y
+  };
+  for (const mm_box& e : extents) {
+    SCOPED_TRACE(testing::Message() << e.left << " " << e.right << " " << e.bottom << " " << e.top);
+    const picture_layout layout = layout_picture(e);
+    EXPECT_LT(layout.frame.left, e.left);
+    EXPECT_GT(layout.frame.right, e.right);
+    EXPECT_LT(layout.frame.bottom, e.bottom);
+    EXPECT_GT(layout.frame.top, e.top);
+    EXPECT_LE(layout.view.left, layout.frame.left);
+    EXPECT_GE(layout.view.top, layout.frame.top);
+    // Pixels per millimetre alike across and up: no axis is stretched.
+    const double across = layout.width_px / (layout.view.right - layout.view.left);
+    const double up = layout.height_px / (layout.view.top - layout.view.bottom);
+    EXPECT_NEAR(across / up, 1.0, 0.01);
+    EXPECT_EQ(std::max(layout.width_px, layout.height_px), 900);
+  }
+}
+
+}  // namespace
