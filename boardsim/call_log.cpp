@@ -22,40 +22,16 @@ char* put_number(char* out, int value) {
 }  // namespace
 
 bool call_log::open(const std::string& path, std::string& error) {
-  file_ = platform::open_for_append(path, error);
-  return file_ != platform::no_file;
+  const platform::file_handle file = platform::open_for_append(path, error);
+  lines_.attach(file);
+  return file != platform::no_file;
 }
 
-char* call_log::line_start(const char* function) {
-  if (buffer_size - used_ < longest_line) {
-    flush(function);
-  }
-  return buffer_ + used_;
-}
+char* call_log::line_start(const char* function) { return lines_.reserve(longest_line, function); }
 
 void call_log::line_end(char* end, const char* function) {
   *end++ = '\n';
-  used_ = static_cast<std::size_t>(end - buffer_);
-  if (write_at_once_) {
-    flush(function);
-  }
-}
-
-void call_log::flush(const char* function) {
-  if (used_ == 0) {
-    return;
-  }
-  const std::size_t size = used_;
-  used_ = 0;
-  if (write_failed_) {
-    return;
-  }
-  std::string error;
-  if (!platform::append_all(file_, buffer_, size, error)) {
-    write_failed_ = true;
-    report_condition(function, "cannot write the log (BOARDSIM_LOG): " + error +
-                                   "; later calls are not logged");
-  }
+  lines_.commit(end, function);
 }
 
 void call_log::declared_revision(const float* revision) {
@@ -99,9 +75,6 @@ void call_log::wrote_bit(int board, int port, int bit, int level) {
   line_end(out, function);
 }
 
-void call_log::process_ending() {
-  flush("process end");
-  write_at_once_ = true;
-}
+void call_log::process_ending() { lines_.write_from_now_on("process end"); }
 
 }  // namespace boardsim

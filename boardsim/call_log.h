@@ -13,6 +13,7 @@
 
 #include "call_observer.h"
 #include "platform.h"
+#include "record_buffer.h"
 
 namespace boardsim {
 
@@ -29,22 +30,16 @@ class call_log final : public call_observer {
   void wrote_bit(int board, int port, int bit, int level) override;
   void process_ending() override;
 
-  static constexpr std::size_t buffer_size = 64 * 1024;
   // No line is longer: the longest name, four numbers of up to 11
   // characters with their blanks, the newline.
   static constexpr std::size_t longest_line = 80;
 
  private:
-  // Room for one more line, flushing first when the buffer is nearly full.
+  // Room for one more line; the line ends with line_end.
   char* line_start(const char* function);
   void line_end(char* end, const char* function);
-  void flush(const char* function);
 
-  platform::file_handle file_ = platform::no_file;
-  std::size_t used_ = 0;
-  bool write_at_once_ = false;  // after process_ending
-  bool write_failed_ = false;   // reported once; later lines are dropped
-  char buffer_[buffer_size] = {};
+  record_buffer lines_{"the log (BOARDSIM_LOG)"};
 };
 
 }  // namespace boardsim

@@ -17,10 +17,11 @@ constexpr char identifier(int line) { return static_cast<char>('!' + line); }
 }  // namespace
 
 bool vcd_trace::open(const std::string& path, std::string& error) {
-  file_ = platform::open_for_writing(path, error);
-  if (file_ == platform::no_file) {
+  const platform::file_handle file = platform::open_for_writing(path, error);
+  if (file == platform::no_file) {
     return false;
   }
+  records_.attach(file);
   std::string declarations =
       "$version libcbw32.so simulated board $end\n"
       "$comment port 10 of board 0; time since the port was configured "
@@ -35,7 +36,7 @@ bool vcd_trace::open(const std::string& path, std::string& error) {
     declarations += " $end\n";
   }
   declarations += "$upscope $end\n$enddefinitions $end\n";
-  put(declarations.data(), declarations.size(), "open");
+  records_.put(declarations.data(), declarations.size(), "open");
   return true;
 }
 
@@ -50,7 +51,7 @@ void vcd_trace::port_ready(const char* levels) {
     dump += '\n';
   }
   dump += "$end\n";
-  put(dump.data(), dump.size(), "cbDConfigPort");
+  records_.put(dump.data(), dump.size(), "cbDConfigPort");
 }
 
 void vcd_trace::line_set(int line, int level) {
@@ -73,7 +74,7 @@ void vcd_trace::line_set(int line, int level) {
   *out++ = value;
   *out++ = identifier(line);
   *out++ = '\n';
-  put(record, static_cast<std::size_t>(out - record), "cbDBitOut");
+  records_.put(record, static_cast<std::size_t>(out - record), "cbDBitOut");
 }
 
 void vcd_trace::process_ending() {
@@ -84,40 +85,9 @@ void vcd_trace::process_ending() {
     record[0] = '#';
     char* out = std::to_chars(record + 1, record + longest_record - 1, written_stamp_).ptr;
     *out++ = '\n';
-    put(record, static_cast<std::size_t>(out - record), "process end");
+    records_.put(record, static_cast<std::size_t>(out - record), "process end");
   }
-  flush("process end");
-  write_at_once_ = true;
-}
-
-void vcd_trace::put(const char* text, std::size_t size, const char* function) {
-  // Every record, the declarations included, is far smaller than the
-  // buffer.
-  if (buffer_size - used_ < size) {
-    flush(function);
-  }
-  std::memcpy(buffer_ + used_, text, size);
-  used_ += size;
-  if (write_at_once_) {
-    flush(function);
-  }
-}
-
-void vcd_trace::flush(const char* function) {
-  if (used_ == 0) {
-    return;
-  }
-  const std::size_t size = used_;
-  used_ = 0;
-  if (write_failed_) {
-    return;
-  }
-  std::string error;
-  if (!platform::append_all(file_, buffer_, size, error)) {
-    write_failed_ = true;
-    report_condition(function, "cannot write the trace (BOARDSIM_VCD): " +
-                                   error + "; later changes are not traced");
-  }
+  records_.write_from_now_on("process end");
 }
 
 }  // namespace boardsim

@@ -32,6 +32,7 @@
 
 #include "call_observer.h"
 #include "platform.h"
+#include "record_buffer.h"
 
 namespace boardsim {
 
@@ -86,24 +87,16 @@ class vcd_trace final : public call_observer {
   void line_set(int line, int level) override;
   void process_ending() override;
 
-  static constexpr std::size_t buffer_size = 64 * 1024;
   // No record is longer: "#", 20 digits and a newline, or a change.
   static constexpr std::size_t longest_record = 32;
 
  private:
-  void put(const char* text, std::size_t size, const char* function);
-  void flush(const char* function);
-
-  platform::file_handle file_ = platform::no_file;
+  record_buffer records_{"the trace (BOARDSIM_VCD)"};
   bool ready_ = false;  // the initial levels are written
   char levels_[8] = {};
   std::uint64_t start_ = 0;  // the clock at configuration
   vcd_stamps stamps_;
   std::uint64_t written_stamp_ = 0;
-  std::size_t used_ = 0;
-  bool write_at_once_ = false;  // after process_ending
-  bool write_failed_ = false;   // reported once; later records are dropped
-  char buffer_[buffer_size] = {};
 };
 
 }  // namespace boardsim

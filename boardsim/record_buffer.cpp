@@ -1,0 +1,52 @@
+#include "record_buffer.h"
+
+#include <cstring>
+#include <string>
+
+#include "call_observer.h"
+
+namespace boardsim {
+
+char* record_buffer::reserve(std::size_t size, const char* function) {
+  if (buffer_size - used_ < size) {
+    flush(function);
+  }
+  return buffer_ + used_;
+}
+
+void record_buffer::commit(const char* end, const char* function) {
+  used_ = static_cast<std::size_t>(end - buffer_);
+  if (write_at_once_) {
+    flush(function);
+  }
+}
+
+void record_buffer::put(const char* text, std::size_t size, const char* function) {
+  char* out = reserve(size, function);
+  std::memcpy(out, text, size);
+  commit(out + size, function);
+}
+
+void record_buffer::write_from_now_on(const char* function) {
+  flush(function);
+  write_at_once_ = true;
+}
+
+void record_buffer::flush(const char* function) {
+  if (used_ == 0) {
+    return;
+  }
+  const std::size_t size = used_;
+  used_ = 0;
+  if (write_failed_) {
+    return;
+  }
+  std::string error;
+  if (!platform::append_all(file_, buffer_, size, error)) {
+    write_failed_ = true;
+    report_condition(function, std::string("cannot write ") + what_ + ": " + error +
+                                   "; later records are dropped");
+  }
+}
+
+}  // namespace boardsim
