@@ -1,0 +1,26 @@
+// A private folder under the system's temporary folder for one benchmark
+// program's files (board state, calibration, answers), removed with
+// everything in it when the program ends.
+#pragma once
+
+#include <string>
+
+class bench_folder {
+ public:
+  bench_folder();  // throws std::runtime_error when none can be made
+  bench_folder(const bench_folder&) = delete;
+  bench_folder& operator=(const bench_folder&) = delete;
+  ~bench_folder();
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Points the simulated board at folder and switches its call log off:
+// BOARDSIM_DIR=folder, BOARDSIM_LOG and BOARDSIM_FAULT unset. The library
+// reads them on its first call, so this must come before port_open().
+void use_simulated_board_in(const std::string& folder);
