@@ -1,5 +1,6 @@
 #include "state_file.h"
 
+#include <atomic>
 #include <string_view>
 
 #include "board_codes.h"
@@ -13,10 +14,13 @@ constexpr std::string_view all_low = "00000000";
 static_assert(all_low.size() == line_count);
 
 // The index of the first character that is neither '0' nor '1', or
-// line_count when the lines are well-formed.
-std::size_t first_bad_character(const char* lines) {
+// line_count when the lines are well-formed. Another process may be
+// writing the lines meanwhile: each is read once, so a level that flips
+// between two reads is never mistaken for a bad character.
+std::size_t first_bad_character(char* lines) {
   for (std::size_t i = 0; i < line_count; ++i) {
-    if (lines[i] != '0' && lines[i] != '1') {
+    const char level = std::atomic_ref<char>(lines[i]).load(std::memory_order_relaxed);
+    if (level != '0' && level != '1') {
       return i;
     }
   }
