@@ -47,8 +47,9 @@ bool create_file_whole(const std::string& folder, const char* name,
 bool replace_file_whole(const std::string& folder, const char* name,
                         std::string_view content, std::string& error);
 
-// A file opened for appending; each append_all lands at the end of the file
-// as one piece, even when other processes append to the same file.
+// A file opened for appending; what each append_all hands over (whole
+// lines) lands at the end of the file as whole lines, even when other
+// processes append to the same file, and even when the process is killed.
 using file_handle = std::intptr_t;
 inline constexpr file_handle no_file = -1;
 file_handle open_for_append(const std::string& path, std::string& error);
@@ -58,6 +59,10 @@ bool append_all(file_handle file, const char* data, std::size_t size,
 // A file created, or emptied when it exists, for writing from its start;
 // append_all then adds to it in order.
 file_handle open_for_writing(const std::string& path, std::string& error);
+
+// The normal end of the process: whatever was appended is in the file when
+// this returns; later appends still reach it.
+void finish_writing(file_handle file);
 
 // A monotonic clock in nanoseconds from an unspecified origin: it never
 // goes back and does not follow changes of the wall clock.

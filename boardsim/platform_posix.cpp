@@ -2,13 +2,17 @@
 // state file, the appending log, the trace file and the clock. Nothing else
 // in the library makes a system call.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -204,35 +208,152 @@ bool replace_file_whole(const std::string& folder, const char* name,
   return true;
 }
 
-file_handle open_for_append(const std::string& path, std::string& error) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
+// The log and the trace are not written by the program itself: a kill
+// (SIGKILL) can cut a write() to a file where it crosses a page, and the
+// file would end in a torn record. Each file gets a small writer process
+// instead, started when the file is opened. The program hands it whole
+// records through a socket of the kind that delivers each message whole or
+// not at all, and the writer appends what it receives until the program's
+// end closes the socket, also when the program was killed. At its normal
+// end the program waits for its writers, so the files are complete when it
+// has ended; anything written later still (by other static destructors)
+// goes to the file directly.
+namespace {
+
+struct record_writer {
+  int channel = -1;  // the program's end of the socket; the file's handle
+  int file = -1;     // the program's own descriptor of the file
+  pid_t pid = -1;
+  bool finished = false;
+};
+// One per file: the log and the trace.
+record_writer writers[4];
+int writer_count = 0;
+
+record_writer* writer_of(file_handle handle) {
+  for (int i = 0; i < writer_count; ++i) {
+    if (writers[i].channel == handle) {
+      return &writers[i];
+    }
+  }
+  return nullptr;
+}
+
+// The writer process: only system calls that are safe after fork().
+[[noreturn]] void run_writer(int channel, int file) {
+  for (const int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) {
+    ::signal(signal_number, SIG_IGN);  // finish writing what it was given
+  }
+  for (int fd = 0; fd < 1024; ++fd) {
+    if (fd != channel && fd != file) {
+      ::close(fd);  // the program's output and its other writers' sockets
+    }
+  }
+  static char message[65536];
+  for (;;) {
+    const ssize_t got = ::recv(channel, message, sizeof message, 0);
+    if (got == 0 || (got < 0 && errno != EINTR)) {
+      ::_exit(0);
+    }
+    if (got > 0) {
+      write_whole(file, message, static_cast<std::size_t>(got));
+    }
+  }
+}
+
+file_handle open_with_writer(const std::string& path, int flags, std::string& error) {
+  if (writer_count == static_cast<int>(std::size(writers))) {
+    error = "too many files";
+    return no_file;
+  }
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
+  if (file < 0) {
     error = error_text(errno);
     return no_file;
   }
-  return fd;
+  int channel[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) {
+    error = "cannot start its writer: " + error_text(errno);
+    ::close(file);
+    return no_file;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(channel[0]);
+    run_writer(channel[1], file);
+  }
+  ::close(channel[1]);
+  if (pid < 0) {
+    error = "cannot start its writer: " + error_text(errno);
+    ::close(channel[0]);
+    ::close(file);
+    return no_file;
+  }
+  writers[writer_count++] = {channel[0], file, pid, false};
+  return channel[0];
 }
 
-bool append_all(file_handle file, const char* data, std::size_t size,
-                std::string& error) {
-  // With O_APPEND one write() of a regular file lands whole at its end;
-  // only a short write (a full disk) continues in a second piece.
-  if (!write_whole(static_cast<int>(file), data, size)) {
-    error = error_text(errno);
+}  // namespace
+
+file_handle open_for_append(const std::string& path, std::string& error) {
+  return open_with_writer(path, O_APPEND, error);
+}
+
+file_handle open_for_writing(const std::string& path, std::string& error) {
+  return open_with_writer(path, O_TRUNC, error);
+}
+
+bool append_all(file_handle handle, const char* data, std::size_t size, std::string& error) {
+  record_writer* const writer = writer_of(handle);
+  if (writer == nullptr) {
+    error = "not an open file";
     return false;
+  }
+  if (writer->finished) {
+    // With O_APPEND one write() of a regular file lands whole at its end.
+    if (!write_whole(writer->file, data, size)) {
+      error = error_text(errno);
+      return false;
+    }
+    return true;
+  }
+  // Messages of whole records: each ends at the last line end that fits.
+  constexpr std::size_t largest_message = 16384;
+  while (size > 0) {
+    std::size_t piece = size;
+    if (piece > largest_message) {
+      piece = largest_message;
+      while (piece > 1 && data[piece - 1] != '\n') {
+        --piece;
+      }
+      if (data[piece - 1] != '\n') {
+        piece = largest_message;  // no line end at all: not records
+      }
+    }
+    const ssize_t sent = ::send(writer->channel, data, piece, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) {
+      continue;
+    }
+    if (sent != static_cast<ssize_t>(piece)) {
+      error = "its writer has stopped: " + error_text(sent < 0 ? errno : EIO);
+      return false;
+    }
+    data += piece;
+    size -= piece;
   }
   return true;
 }
 
-file_handle open_for_writing(const std::string& path, std::string& error) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = error_text(errno);
-    return no_file;
+void finish_writing(file_handle handle) {
+  record_writer* const writer = writer_of(handle);
+  if (writer == nullptr || writer->finished) {
+    return;
   }
-  return fd;
+  writer->finished = true;
+  ::close(writer->channel);  // the writer appends what it holds, then ends
+  int status = 0;
+  while (::waitpid(writer->pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 std::uint64_t monotonic_nanoseconds() {

@@ -426,6 +426,9 @@ file_handle open_for_writing(const std::string& path, std::string& error) {
   return reinterpret_cast<file_handle>(file);
 }
 
+// WriteFile appends a whole buffer; nothing is held back to wait for.
+void finish_writing(file_handle) {}
+
 std::uint64_t monotonic_nanoseconds() {
   LARGE_INTEGER frequency{};
   LARGE_INTEGER count{};

@@ -29,6 +29,7 @@ void record_buffer::put(const char* text, std::size_t size, const char* function
 
 void record_buffer::write_from_now_on(const char* function) {
   flush(function);
+  platform::finish_writing(file_);
   write_at_once_ = true;
 }
 
