@@ -257,6 +257,35 @@ run_result run_once(const std::string& program, const std::vector<std::string>& 
   return result;
 }
 
+// Times one whole run per iteration and sets the counters every run has:
+// mean wall and CPU seconds, and the largest peak memory. Gives the total
+// wall time.
+template <typename Run>
+double time_runs(benchmark::State& state, Run run) {
+  double seconds = 0.0;
+  double cpu_seconds = 0.0;
+  long peak_rss_kib = 0;
+  long ru_maxrss_kib = 0;
+  for (auto _ : state) {
+    const run_result r = run();
+    if (!r.ok) {
+      state.SkipWithError(r.problem.c_str());
+      break;
+    }
+    state.SetIterationTime(r.seconds);
+    seconds += r.seconds;
+    cpu_seconds += r.cpu_seconds;
+    peak_rss_kib = std::max(peak_rss_kib, r.peak_rss_kib);
+    ru_maxrss_kib = std::max(ru_maxrss_kib, r.ru_maxrss_kib);
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["wall_s"] = seconds / runs;
+  state.counters["cpu_s"] = cpu_seconds / runs;
+  state.counters["peak_rss_kib"] = static_cast<double>(peak_rss_kib);
+  state.counters["ru_maxrss_kib"] = static_cast<double>(ru_maxrss_kib);
+  return seconds;
+}
+
 struct plotter_run {
   std::string program;
   std::string answers_file;  // in the folder
@@ -276,55 +305,19 @@ void run_plotter(benchmark::State& state, const plotter_run& run) {
     counted = counted_pulses.emplace(run.answers_file, logged.pulses).first;
   }
   const std::int64_t pulses = counted->second;
-  double seconds = 0.0;
-  double cpu_seconds = 0.0;
-  long peak_rss_kib = 0;
-  long ru_maxrss_kib = 0;
-  for (auto _ : state) {
-    const run_result r = run_once(run.program, {}, run.answers_file, false, true);
-    if (!r.ok) {
-      state.SkipWithError(r.problem.c_str());
-      break;
-    }
-    state.SetIterationTime(r.seconds);
-    seconds += r.seconds;
-    cpu_seconds += r.cpu_seconds;
-    peak_rss_kib = std::max(peak_rss_kib, r.peak_rss_kib);
-    ru_maxrss_kib = std::max(ru_maxrss_kib, r.ru_maxrss_kib);
-  }
+  const double seconds = time_runs(state, [&] {
+    return run_once(run.program, {}, run.answers_file, false, true);
+  });
   const auto runs = static_cast<double>(state.iterations());
   state.counters["pulses"] = static_cast<double>(pulses);
   state.counters["Mpulses_per_s"] = static_cast<double>(pulses) * runs / seconds / 1e6;
-  state.counters["wall_s"] = seconds / runs;
-  state.counters["cpu_s"] = cpu_seconds / runs;
-  state.counters["peak_rss_kib"] = static_cast<double>(peak_rss_kib);
-  state.counters["ru_maxrss_kib"] = static_cast<double>(ru_maxrss_kib);
 }
 
 void run_segments(benchmark::State& state, long long segments) {
-  double seconds = 0.0;
-  double cpu_seconds = 0.0;
-  long peak_rss_kib = 0;
-  long ru_maxrss_kib = 0;
-  for (auto _ : state) {
-    const run_result r =
-        run_once(SEGMENT_RSS_PROGRAM, {std::to_string(segments)}, "", false, false);
-    if (!r.ok) {
-      state.SkipWithError(r.problem.c_str());
-      break;
-    }
-    state.SetIterationTime(r.seconds);
-    seconds += r.seconds;
-    cpu_seconds += r.cpu_seconds;
-    peak_rss_kib = std::max(peak_rss_kib, r.peak_rss_kib);
-    ru_maxrss_kib = std::max(ru_maxrss_kib, r.ru_maxrss_kib);
-  }
-  const auto runs = static_cast<double>(state.iterations());
+  time_runs(state, [&] {
+    return run_once(SEGMENT_RSS_PROGRAM, {std::to_string(segments)}, "", false, false);
+  });
   state.counters["segments"] = static_cast<double>(segments);
-  state.counters["wall_s"] = seconds / runs;
-  state.counters["cpu_s"] = cpu_seconds / runs;
-  state.counters["peak_rss_kib"] = static_cast<double>(peak_rss_kib);
-  state.counters["ru_maxrss_kib"] = static_cast<double>(ru_maxrss_kib);
 }
 
 void write_file(const std::string& path, const std::string& text) {
