@@ -84,7 +84,7 @@ constexpr bool through_port_layer(pulse_kind kind) {
 template <line_write Write, pulse_kind Kind>
 void pulse(minimal_state& s, int line) {
   if constexpr (through_port_layer(Kind)) {
-    stepper_port::step_pulse(line);
+    stepper_port::step_pulse(static_cast<stepper_port::line>(line));
   } else {
     Write(0, 10, line, 1);
     Write(0, 10, line, 0);
@@ -97,7 +97,7 @@ void pulse(minimal_state& s, int line) {
 template <line_write Write, pulse_kind Kind>
 void direction(int line, int level) {
   if constexpr (through_port_layer(Kind)) {
-    stepper_port::set_line(line, level);
+    stepper_port::set_line(static_cast<stepper_port::line>(line), level);
   } else {
     Write(0, 10, line, level);
   }

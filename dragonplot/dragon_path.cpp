@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "board_run.h"
 #include "console_input.h"
 #include "run_exit.h"
 
@@ -107,22 +108,19 @@ void dragon_curve_setup(dragon_path& dragon, const motion_state& motion) {
   std::fputs("\n", stdout);
 }
 
+step_target dragon_target(const dragon_state& s, double kx, double ky) {
+  return {s.x_mm * kx + s.origin_x, s.y_mm * ky + s.origin_y};
+}
+
+void print_dragon_progress(std::int32_t k) { std::printf("%8d\n", k); }
+
 void dragon_walk(dragon_path& dragon, motion_state& motion) {
-  dragon_state& s = dragon.state;
-  while (s.k < s.segment_count) {
-    if (s.k % 128 == 0) {
-      std::printf("%8d\n", s.k);
-    }
-    dragon_transition(s, fold_turn(s.k));
-    const double target_x = s.x_mm * motion.kx + s.origin_x;
-    const double target_y = s.y_mm * motion.ky + s.origin_y;
-    step_segment(motion, target_x, target_y);
-    s.k = s.k + 1;
-  }
+  board_run run;
+  dragon_walk_through(run, dragon.state, motion);
 }
 
 void dragon_closing(const dragon_path& dragon) {
-  std::printf("%8d\n", dragon.state.k);
+  print_dragon_progress(dragon.state.k);
   std::fputs("\n", stdout);
 }
 

@@ -12,6 +12,7 @@
 
 #include "motion_state.h"
 #include "run_plotter.h"
+#include "step_engine.h"
 
 struct dragon_params {
   std::int32_t n = 0;      // order
@@ -48,6 +49,32 @@ std::int32_t fold_turn(std::int32_t k);
 // One row of the transition table: the new heading and back, and the
 // point moved by two_c where the turn undoes the previous one.
 void dragon_transition(dragon_state& state, std::int32_t turn);
+
+// "%8d\n": the index reached.
+void print_dragon_progress(std::int32_t k);
+
+// The curve point of the state in motor steps: x_mm x kx + origin_x,
+// y_mm x ky + origin_y. Free of I/O, like the transition.
+step_target dragon_target(const dragon_state& state, double kx, double ky);
+
+// The walk: for k = 1 ... segment_count - 1, a progress line "%8d\n" when k
+// is a multiple of 128 (before the turn of k), the turn applied, and the
+// curve point to the engine, moved or not. The output decides where the
+// writes and waits go.
+template <typename Output>
+void dragon_walk_through(Output& out, dragon_state& state, motion_state& motion) {
+  while (state.k < state.segment_count) {
+    if constexpr (Output::prints_progress) {
+      if (state.k % 128 == 0) {
+        print_dragon_progress(state.k);
+      }
+    }
+    dragon_transition(state, fold_turn(state.k));
+    const step_target target = dragon_target(state, motion.kx, motion.ky);
+    step_segment_through(out, motion, target.x, target.y);
+    state.k = state.k + 1;
+  }
+}
 
 // The set-up quantities; the order must not exceed max_dragon_order.
 dragon_state dragon_setup(const dragon_params& params, double kx, double ky);

@@ -4,8 +4,11 @@
 #include <limits>
 
 #include "motion_state.h"
+
+#include "board_run.h"
 #include "pacing_delay.h"
 #include "run_exit.h"
+#include "step_engine.h"
 #include "stepper_port.h"
 
 namespace {
@@ -16,14 +19,14 @@ bool fits_int32(double value) { return value > -2147483649.0 && value < 21474836
 
 double steps_per_mm(const axis_config& axis) { return static_cast<double>(axis.steps) / axis.mm; }
 
-[[noreturn]] void stop_on_overlong_segment() {
+}  // namespace
+
+void board_run::stop_overlong_segment() {
   stepper_port::port_power_down();
   end_run(
       "\n\nA segment of the path is too long for the stepping engine, or not a number "
       "(the limit is 2147483647 steps). Motors switched off. Program terminated.\n\n");
 }
-
-}  // namespace
 
 std::int32_t scaled_delay_y(double kx, double ky, std::int32_t delay) {
   const double ratio = kx / ky;
@@ -101,44 +104,6 @@ motion_state motion_setup(const machine_config& config, std::int32_t delay) {
 }
 
 void step_segment(motion_state& state, double target_x, double target_y) {
-  using namespace stepper_port;
-  const double dx = target_x - state.pos_x;
-  const double dy = target_y - state.pos_y;
-  const double length = std::sqrt(dy * dy + dx * dx);
-  double ux = 0.0;
-  double uy = 0.0;
-  if (length > 0.0) {
-    ux = dx / length;
-    uy = dy / length;
-  }
-  const double abs_ux = std::fabs(ux);
-  const double abs_uy = std::fabs(uy);
-
-  set_line(X_DIR, dx >= 0.0 ? state.dir_x : 1 - state.dir_x);
-  set_line(Y_DIR, dy >= 0.0 ? state.dir_y : 1 - state.dir_y);
-
-  if (!(length <= max_segment_steps)) {
-    stop_on_overlong_segment();
-  }
-  const auto n = static_cast<std::int32_t>(length);
-
-  double acc_x = 0.0;
-  double acc_y = 0.0;
-  for (std::int32_t i = 1; i < n; ++i) {
-    acc_x = acc_x + abs_ux;
-    acc_y = acc_y + abs_uy;
-    if (acc_x > 1.0) {
-      acc_x = acc_x - 1.0;
-      step_pulse(X_STEP);
-      pace(state.pacing_total, state.delay_x);
-    }
-    if (acc_y > 1.0) {
-      acc_y = acc_y - 1.0;
-      step_pulse(Y_STEP);
-      pace(state.pacing_total, state.delay_y);
-    }
-  }
-
-  state.pos_x = state.pos_x + static_cast<double>(n) * ux;
-  state.pos_y = state.pos_y + static_cast<double>(n) * uy;
+  board_run run;
+  step_segment_through(run, state, target_x, target_y);
 }

@@ -32,6 +32,12 @@ struct motion_state {
   double pacing_total = 0.0;   // every wait's sum, added twice per pulse
 };
 
+// A point of the path in motor steps, as a curve hands it to the engine.
+struct step_target {
+  double x = 0.0;
+  double y = 0.0;
+};
+
 // Longest segment the engine steps: its whole-step count must fit 32 bits.
 inline constexpr double max_segment_steps = 2147483647.0;
 

@@ -13,16 +13,16 @@ void port_open() {
   cbDConfigPort(board, port, direction_output);
 }
 
-void set_line(int line, int level) { cbDBitOut(board, port, line, level); }
+void set_line(line which, int level) { cbDBitOut(board, port, which, level); }
 
-void step_pulse(int line) {
-  set_line(line, 1);
-  set_line(line, 0);
+void step_pulse(line which) {
+  set_line(which, 1);
+  set_line(which, 0);
 }
 
 void port_all_low() {
-  for (int line = 0; line < line_count; ++line) {
-    set_line(line, 0);
+  for (int number = 0; number < line_count; ++number) {
+    set_line(static_cast<line>(number), 0);
   }
 }
 

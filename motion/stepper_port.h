@@ -23,8 +23,6 @@ inline constexpr int line_count = 8;
 // "X_STEP".
 inline constexpr const char* line_names[line_count] = {
     "X_STEP", "X_DIR", "X_ON", "Y_STEP", "Y_DIR", "Y_ON", "SPARE_6", "SPARE_7"};
-static_assert(X_STEP == 0 && X_DIR == 1 && X_ON == 2 && Y_STEP == 3 &&
-              Y_DIR == 4 && Y_ON == 5 && SPARE_6 == 6 && SPARE_7 == 7);
 inline constexpr int board = 0;
 inline constexpr int port = 10;
 inline constexpr int direction_output = 1;
@@ -37,10 +35,10 @@ inline constexpr int handling_return_to_caller = 0;
 void port_open();
 
 // One write of one line; level is 0 or 1.
-void set_line(int line, int level);
+void set_line(line which, int level);
 
 // High and at once low again: the pulse lasts one library call.
-void step_pulse(int line);
+void step_pulse(line which);
 
 // Lines 0 to 7 low, in ascending order.
 void port_all_low();

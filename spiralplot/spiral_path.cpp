@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "board_run.h"
 #include "console_input.h"
 #include "run_exit.h"
 
@@ -78,21 +79,24 @@ void print_spiral_line(const char* format, const spiral_state& s, const motion_s
 
 }  // namespace
 
+void spiral_advance(spiral_state& s) {
+  s.segments_done = s.segments_done + 1;
+  s.rx = s.d_rx + s.rx;
+  s.ry = s.d_ry + s.ry;
+  s.v = s.d_v + s.v;
+}
+
+step_target spiral_target(const spiral_state& s, double kx, double ky) {
+  return {std::cos(s.v) * (kx * s.rx) + s.origin_x, std::sin(s.v) * (ky * s.ry) + s.origin_y};
+}
+
+void print_spiral_progress(const spiral_state& state, const motion_state& motion) {
+  print_spiral_line("%6d v: %9.5f x: %9.3f y: %9.3f rx: %9.3f ry: %9.3f\n", state, motion);
+}
+
 void spiral_walk(spiral_path& spiral, motion_state& motion) {
-  const spiral_params& p = spiral.params;
-  spiral_state& s = spiral.state;
-  while (spiral_walk_goes_on(p, s)) {
-    if (s.segments_done % 20 == 0) {
-      print_spiral_line("%6d v: %9.5f x: %9.3f y: %9.3f rx: %9.3f ry: %9.3f\n", s, motion);
-    }
-    s.segments_done = s.segments_done + 1;
-    s.rx = s.d_rx + s.rx;
-    s.ry = s.d_ry + s.ry;
-    s.v = s.d_v + s.v;
-    const double target_x = std::cos(s.v) * (motion.kx * s.rx) + s.origin_x;
-    const double target_y = std::sin(s.v) * (motion.ky * s.ry) + s.origin_y;
-    step_segment(motion, target_x, target_y);
-  }
+  board_run run;
+  spiral_walk_through(run, spiral.params, spiral.state, motion);
 }
 
 void spiral_closing(const spiral_path& spiral, const motion_state& motion) {

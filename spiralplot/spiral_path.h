@@ -12,6 +12,7 @@
 
 #include "motion_state.h"
 #include "run_plotter.h"
+#include "step_engine.h"
 
 struct spiral_params {
   double rx_max = 0.0;             // mm
@@ -53,6 +54,36 @@ spiral_refusal check_spiral(const spiral_params& params, const spiral_state& sta
 // One pass of the walk is made while this holds.
 inline bool spiral_walk_goes_on(const spiral_params& params, const spiral_state& state) {
   return params.rx_max > state.rx;
+}
+
+// The geometry of the walk, free of I/O. spiral_advance makes the state
+// that of the next segment: one segment more, the radii and the angle each
+// grown by one step (by addition, never recomputed). spiral_target is that
+// segment's end point in motor steps, the products formed in the order
+// cos(v) x (kx x rx) and sin(v) x (ky x ry).
+void spiral_advance(spiral_state& state);
+step_target spiral_target(const spiral_state& state, double kx, double ky);
+
+// "%6d v: ... ry: %9.3f\n": segments so far, the angle, the tracked
+// position (steps) and the radii (mm) before the next segment.
+void print_spiral_progress(const spiral_state& state, const motion_state& motion);
+
+// The walk: while the walk goes on, a progress line every 20 segments (the
+// first before any), then one segment further and its end point to the
+// engine. The output decides where the writes and waits go.
+template <typename Output>
+void spiral_walk_through(Output& out, const spiral_params& params, spiral_state& state,
+                         motion_state& motion) {
+  while (spiral_walk_goes_on(params, state)) {
+    if constexpr (Output::prints_progress) {
+      if (state.segments_done % 20 == 0) {
+        print_spiral_progress(state, motion);
+      }
+    }
+    spiral_advance(state);
+    const step_target target = spiral_target(state, motion.kx, motion.ky);
+    step_segment_through(out, motion, target.x, target.y);
+  }
 }
 
 // The four curve steps.
