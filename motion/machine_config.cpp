@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "config_text_fault.h"
 #include "console_input.h"
 #include "run_exit.h"
 
@@ -10,8 +11,14 @@ namespace {
 scan_status read_field(std::FILE* file, std::int32_t& value) { return scan_int32(file, value); }
 scan_status read_field(std::FILE* file, double& value) { return scan_double(file, value); }
 
-[[noreturn]] void end_with_field_message(const char* field, const char* fault) {
+// cause: what probably made the field fail, for the operator to mend; null
+// when nothing stands out.
+[[noreturn]] void end_with_field_message(const char* field, const char* fault,
+                                         const char* cause = nullptr) {
   std::printf("\n\n%s: %s %s. Program terminated.\n\n", machine_config_file_name, field, fault);
+  if (cause != nullptr) {
+    std::printf("Likely cause: %s\n\n", cause);
+  }
   end_run("");
 }
 
@@ -64,7 +71,8 @@ loaded_machine_config load_machine_config() {
     case config_problem::unreadable:  // a folder of that name, for instance
       end_file_not_found();
     case config_problem::missing_field:
-      end_with_field_message(reading.field, "is missing or not a number");
+      end_with_field_message(reading.field, "is missing or not a number",
+                             likely_config_text_fault(file));
     case config_problem::field_out_of_range:
       end_with_field_message(reading.field, "is out of range");
   }

@@ -4,6 +4,10 @@
 
 #include "run_clock.h"
 
+// The stamps of a run after January 2038 need a 64-bit time_t, which 32-bit
+// builds ask for (cmake/calendar_time.cmake).
+static_assert(sizeof(std::time_t) == 8, "calendar time must be a 64-bit count of seconds");
+
 namespace {
 
 bool read_system_clock(std::int64_t& seconds) {

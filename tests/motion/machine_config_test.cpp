@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "config_text_fault.h"
 #include "memory_stream.h"
 
 namespace {
@@ -69,4 +76,67 @@ TEST(MachineConfig, AcceptsTheInt32Limits) {
   ASSERT_EQ(r.problem, config_problem::none);
   EXPECT_EQ(r.config.x.steps, std::numeric_limits<std::int32_t>::max());
   EXPECT_EQ(r.config.y.steps, std::numeric_limits<std::int32_t>::min());
+}
+
+namespace {
+
+const std::string utf16_le_demo = std::string("4\0" "0\0" "0\0" " \0" "5\0" ".\0" "0\0" " \0" "1\0", 18);
+
+}  // namespace
+
+TEST(MachineConfigTextFault, NamesWhatAWindowsEditorMayHaveWritten) {
+  struct row {
+    std::string text;
+    const char* field;  // where the reading stops
+    const char* cause;  // a word of the likely cause; null: none named
+  };
+  for (const row& c : {
+           row{"400 5,0 1\n400 5,0 0\n", "dirx", "comma"},
+           row{"400, 5.0, 1\n400, 5.0, 0\n", "mmx", "comma"},
+           row{"\xEF\xBB\xBF" "400 5.0 1\n400 5.0 0\n", "stepsx", "byte-order mark"},
+           row{"\xFF\xFE" + utf16_le_demo, "stepsx", "UTF-16"},
+           row{utf16_le_demo, "mmx", "UTF-16"},
+           row{std::string("\xFE\xFF\0" "4\0" "0", 6), "stepsx", "UTF-16"},
+           // Faults with no likely cause to name: the field message says it all.
+           row{"400 five 1\n400 5.0 0\n", "mmx", nullptr},
+           row{"400 5.0 1.5\n400 5.0 0\n", "stepsy", nullptr},
+           row{"400 5.0 1\n400 5.0\n", "diry", nullptr},
+           row{"", "stepsx", nullptr},
+           // A byte-order mark's bytes later in the file are not one.
+           row{"400 5.0 1\n\xEF\xBB\xBF" "400 5.0 0\n", "stepsy", nullptr},
+       }) {
+    SCOPED_TRACE(c.text);
+    const file_handle file = memory_stream(c.text);
+    const config_reading r = read_machine_config(file.get());
+    ASSERT_EQ(r.problem, config_problem::missing_field);
+    EXPECT_STREQ(r.field, c.field);
+    const char* cause = likely_config_text_fault(file.get());
+    if (c.cause == nullptr) {
+      EXPECT_EQ(cause, nullptr) << cause;
+    } else {
+      ASSERT_NE(cause, nullptr);
+      EXPECT_NE(std::string(cause).find(c.cause), std::string::npos) << cause;
+    }
+  }
+}
+
+// load_machine_config ends the process: its message is checked in a child,
+// with standard output sent where the death test reads.
+TEST(MachineConfigTextFaultDeathTest, FollowsTheFieldMessageUnchanged) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("steptable-config-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "stepcfg2.txt") << "400 5,0 1\n400 5,0 0\n";
+  EXPECT_EXIT(
+      {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);
+        std::filesystem::current_path(folder);
+        load_machine_config();
+      },
+      testing::ExitedWithCode(0),
+      "\n\nstepcfg2\\.txt: dirx is missing or not a number\\. Program terminated\\.\n\n"
+      "Likely cause: a comma\\. Write decimals with a full stop \\(5\\.0, not 5,0\\) and separate "
+      "the numbers with spaces or line breaks\\.\n\n$");
+  std::filesystem::remove_all(folder);
 }

@@ -192,11 +192,14 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
                    folder / "board.log", state);
   }
 
-  side_run run_windows(const comparison_case& c) const {
-    const fs::path folder = root_ / "windows";
+  // side: the folder of this run under the case's own; debug: Wine's
+  // WINEDEBUG channels.
+  side_run run_windows(const comparison_case& c, const char* side = "windows",
+                       const char* debug = "-all") const {
+    const fs::path folder = root_ / side;
     const fs::path state =
         c.folder == state_folder::given ? folder / "board" : wine_local_app_data() / "boardsim";
-    prepare("windows", c, state);
+    prepare(side, c, state);
     // The program and the simulated board side by side, where Windows
     // looks for a DLL first.
     const fs::path build = required_variable("STEPTABLE_WINDOWS_BUILD");
@@ -205,7 +208,7 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
     fs::copy_file(build / name_of(c.run) / exe, folder / "programs" / exe);
     fs::copy_file(build / "boardsim" / "cbw64.dll", folder / "programs" / "cbw64.dll");
     const process_runner::environment variables = {
-        {"WINEDEBUG", "-all"},
+        {"WINEDEBUG", debug},
         {"WINEDLLOVERRIDES", "winedbg.exe=d"},  // a crash ends the run, with its status
         {"BOARDSIM_DIR", c.folder == state_folder::given ? windows_path(state) : ""},
         {"BOARDSIM_LOG", windows_path(folder / "board.log")},
@@ -214,6 +217,23 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
     return collect(process_runner::run(wine_loader(), {(folder / "programs" / exe).string()},
                                        variables, c.input, (folder / "work").string()),
                    folder / "board.log", state);
+  }
+
+  // A Windows side that failed without a word leaves nothing to diagnose:
+  // it is run once more with Wine's error channels on, and what Wine says
+  // then goes with the failure.
+  void report_silent_failure(const comparison_case& c, const side_run& windows_run) const {
+    const process_runner::result& r = windows_run.result;
+    const bool failed = r.exit_code != 0 || r.signal != 0;
+    if (!failed || !r.out.empty() || !r.err.empty()) {
+      return;
+    }
+    const side_run again = run_windows(c, "windows-again", "err+all");
+    ADD_FAILURE() << "the Windows side ended with status " << r.exit_code << " (signal "
+                  << r.signal << ") and printed nothing. Run once more with WINEDEBUG=err+all: "
+                  << "status " << again.result.exit_code << ", standard output:\n"
+                  << again.result.out << "\nstandard error:\n"
+                  << again.result.err;
   }
 
   static std::string linux_program(program p) {
@@ -248,6 +268,7 @@ TEST_P(WineComparison, WindowsRunMatchesLinuxRun) {
   const comparison_case& c = GetParam();
   const side_run linux_run = run_linux(c);
   const side_run windows_run = run_windows(c);
+  report_silent_failure(c, windows_run);
 
   EXPECT_EQ(linux_run.result.signal, 0);
   EXPECT_EQ(windows_run.result.exit_code, linux_run.result.exit_code);
@@ -313,6 +334,11 @@ const comparison_case early_exit_cases[] = {
     {"config_dirx_2", program::dragonplot, "200 1.0 2\n200 1.0 1\n", "0 0.05 0 Y\n", nullptr},
     {"config_field_missing", program::spiralplot, "20 1.0 0\n20\n", "", nullptr},
     {"config_field_out_of_range", program::dragonplot, "20 1.0 0\n3000000000 1.0 1\n", "", nullptr},
+    // What Windows editors write, read in text mode: the message names the
+    // likely cause.
+    {"config_decimal_comma", program::dragonplot, "400 5,0 1\r\n400 5,0 0\r\n", "", nullptr},
+    {"config_utf8_byte_order_mark", program::spiralplot, "\xEF\xBB\xBF" "400 5.0 1\r\n400 5.0 0\r\n",
+     "", nullptr},
     {"answer_n", program::dragonplot, dragon_config, "0 0.05 0 n\n", nullptr},
     {"answer_y_lower_case", program::spiralplot, spiral_config, "10 10 3 200 0 y\n", nullptr},
     {"answer_end_of_input", program::spiralplot, spiral_config, "10 10 3", nullptr},
