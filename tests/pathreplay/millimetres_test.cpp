@@ -17,6 +17,21 @@ machine_config calibration(std::int32_t steps_x, double mm_x, std::int32_t steps
   return {{steps_x, mm_x, 0}, {steps_y, mm_y, 1}};
 }
 
+// A calibration, and the axis a check names for it (none: it passes).
+struct axis_case {
+  const char* what;
+  machine_config config;
+  std::optional<axis> named;
+};
+
+template <typename Check>
+void expect_named(const std::vector<axis_case>& cases, Check check) {
+  for (const axis_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(check(c.config), c.named);
+  }
+}
+
 TEST(Millimetres, StepsAreMultipliedBeforeDividing) {
   // 49 x (1 / 49) is 0.9999999999999999 in doubles; 49 x 1 / 49 is 1.
   EXPECT_EQ(steps_to_mm(49, {49, 1.0, 0}), 1.0);
@@ -28,12 +43,7 @@ TEST(Millimetres, StepsAreMultipliedBeforeDividing) {
 
 TEST(Millimetres, ACalibrationWithoutFiniteMillimetresPerStepNamesItsAxis) {
   constexpr double inf = std::numeric_limits<double>::infinity();
-  struct row {
-    const char* what;
-    machine_config config;
-    std::optional<axis> named;
-  };
-  const std::vector<row> rows = {
+  const std::vector<axis_case> rows = {
       {"usual", calibration(400, 5.0, 200, 1.0), std::nullopt},
       {"negative steps and mm", calibration(-400, 5.0, 200, -1.0), std::nullopt},
       {"absurd yet finite", calibration(1, 1e300, 1, 1e-300), std::nullopt},
@@ -45,10 +55,7 @@ TEST(Millimetres, ACalibrationWithoutFiniteMillimetresPerStepNamesItsAxis) {
       {"mmy minus infinity", calibration(400, 5.0, 200, -inf), axis::y},
       {"both: X first", calibration(0, 5.0, 0, 1.0), axis::x},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(axis_without_scale(r.config), r.named);
-  }
+  expect_named(rows, [](const machine_config& c) { return axis_without_scale(c); });
 }
 
 TEST(Millimetres, APathBeyondFiniteMillimetresNamesItsAxis) {
@@ -60,12 +67,7 @@ TEST(Millimetres, APathBeyondFiniteMillimetresNamesItsAxis) {
   path.step(axis::x, -1);
   path.step(axis::y, 1);
   path.step(axis::y, 1);
-  struct row {
-    const char* what;
-    machine_config config;
-    std::optional<axis> named;
-  };
-  const std::vector<row> rows = {
+  const std::vector<axis_case> rows = {
       {"usual", calibration(400, 5.0, 200, 1.0), std::nullopt},
       {"one step of X near the largest double", calibration(1, 1.7e308, 1, 1.0), axis::x},
       {"its product overflows before the division", calibration(2, 1e308, 1, 1.0), axis::x},
@@ -74,10 +76,7 @@ TEST(Millimetres, APathBeyondFiniteMillimetresNamesItsAxis) {
       {"two steps of Y beyond", calibration(1, 1.0, 1, 1.7e308), axis::y},
       {"two steps of Y beyond, towards -", calibration(1, 1.0, -1, 1.7e308), axis::y},
   };
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(axis_beyond_finite_mm(path, r.config), r.named);
-  }
+  expect_named(rows, [&](const machine_config& c) { return axis_beyond_finite_mm(path, c); });
 }
 
 }  // namespace
