@@ -34,7 +34,7 @@ constexpr const char* usage_text =
     "its on line is high moves the axis one step, towards + when the\n"
     "direction line holds the calibration's dir level, towards - otherwise.\n"
     "Prints the pulses per axis and direction, the end position and the\n"
-    "extent of the path, the writes, and the pulses made while an axis was\n"
+    "extent of the path, the writes, the pulses made while an axis was\n"
     "switched off, the calls the board refused (they moved nothing), and\n"
     "whether the input stops before its end (a program stopped in the middle\n"
     "of a run): it is then replayed as far as it goes.\n"
