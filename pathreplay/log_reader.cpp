@@ -79,8 +79,8 @@ bool could_begin_a_call(std::string_view text) {
 
 }  // namespace
 
-void log_reader::too_long(std::string_view start) const {
-  throw input_error(lines_ + 1, "not a call of the board library: a line of more than " +
+void log_reader::too_long(std::int64_t line, std::string_view start) const {
+  throw input_error(line, "not a call of the board library: a line of more than " +
                                     std::to_string(longest_input_text) + " characters, \"" +
                                     shown_line(start) + "\"");
 }
@@ -90,7 +90,7 @@ void log_reader::feed(std::string_view piece) {
     const std::size_t end = piece.find('\n');
     const std::size_t taken = end == std::string_view::npos ? piece.size() : end;
     if (partial_.size() + taken > longest_input_text) {
-      too_long(partial_);
+      too_long(lines_ + 1, partial_);
     }
     partial_ += piece.substr(0, taken);
     if (end == std::string_view::npos) {
@@ -108,7 +108,7 @@ void log_reader::feed(std::string_view piece) {
     if (newline == nullptr) {
       const std::string_view rest(at, static_cast<std::size_t>(end - at));
       if (rest.size() > longest_input_text) {
-        too_long(rest);
+        too_long(lines_ + 1, rest);
       }
       partial_.assign(rest);
       return;
@@ -138,9 +138,6 @@ void log_reader::finish() {
 }
 
 void log_reader::line(std::string_view text) {
-  if (text.size() > longest_input_text) {
-    too_long(text);
-  }
   ++lines_;
   // The write of a plotter run, "cbDBitOut 0 10 L V": most of every log.
   if (text.size() == write_prefix.size() + 3 && starts_with(text, write_prefix) &&
@@ -151,6 +148,9 @@ void log_reader::line(std::string_view text) {
       replay_.write(line - '0', level - '0');
       return;
     }
+  }
+  if (text.size() > longest_input_text) {
+    too_long(lines_, text);
   }
   other_call(text);
 }

@@ -44,7 +44,7 @@ class log_reader {
  private:
   void line(std::string_view text);
   void other_call(std::string_view text);
-  [[noreturn]] void too_long(std::string_view start) const;
+  [[noreturn]] void too_long(std::int64_t line, std::string_view start) const;
 
   port_replay& replay_;
   std::string partial_;  // the start of a line that the next piece ends

@@ -282,13 +282,19 @@ std::string base_name(const std::string& path) {
 
 void write_svg(const std::string& name, const port_replay& replay, const machine_config& config,
                const std::string& title) {
-  const owned_file file(std::fopen(name.c_str(), "wb"));
+  owned_file file(std::fopen(name.c_str(), "wb"));
   if (!file) {
     fail("cannot write the picture " + name + ": " + std::strerror(errno));
   }
-  write_picture(replay.path(), scale_of(config), title, [&](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), file.get());
-  });
+  try {
+    write_picture(replay.path(), scale_of(config), title, [&](std::string_view text) {
+      std::fwrite(text.data(), 1, text.size(), file.get());
+    });
+  } catch (const std::bad_alloc&) {
+    file.reset();
+    std::remove(name.c_str());  // no half picture
+    throw;
+  }
   if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
     fail("cannot write the picture " + name + ": " + std::strerror(errno));
   }
@@ -301,20 +307,19 @@ int main(int argc, char** argv) {
   const machine_config config = load_config(o.config);
   // Without a picture nothing grows with the input.
   port_replay replay(config.x.dir, config.y.dir, !o.svg.empty());
-  replay_facts facts;
   try {
-    facts = replay_input(o.input, replay);
+    const replay_facts facts = replay_input(o.input, replay);
+    check_path_in_mm(o.config, config, replay.path(), !o.svg.empty());
+    if (!o.svg.empty()) {
+      write_svg(o.svg, replay, config, base_name(o.input));
+    }
+    std::fputs(summary_text(facts, replay, config).c_str(), stdout);
   } catch (const std::bad_alloc&) {
     // Only the stretches kept for the picture grow with the input.
     fail("out of memory after " + std::to_string(replay.path().stretch_count()) +
          " stretches of the path, which the picture keeps; without --svg the replay "
          "keeps none");
   }
-  check_path_in_mm(o.config, config, replay.path(), !o.svg.empty());
-  if (!o.svg.empty()) {
-    write_svg(o.svg, replay, config, base_name(o.input));
-  }
-  std::fputs(summary_text(facts, replay, config).c_str(), stdout);
   if (!o.svg.empty()) {
     std::printf("Picture of the path: %s\n", o.svg.c_str());
   }
