@@ -7,8 +7,8 @@
 // the first $dumpvars gives them, low where it gives none. Time stamps
 // must not go back; only their order matters to the replay. The dump is
 // taken piece by piece, so memory does not grow with its length: a word
-// longer than longest_input_text, or more than most_variables
-// declarations, are refused as soon as they are seen.
+// longer than longest_input_text is refused as soon as it is seen, and so
+// is a declaration beyond the first most_variables.
 #pragma once
 
 #include <array>
