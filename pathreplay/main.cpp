@@ -1,18 +1,22 @@
 // pathreplay: replays a board call log (BOARDSIM_LOG) or a value change
 // dump (BOARDSIM_VCD) of the table's port as the table would move, prints
 // what it did and draws the tool's path. See --help.
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "log_reader.h"
 #include "machine_config.h"
+#include "millimetres.h"
+#include "same_file.h"
 #include "summary.h"
 #include "svg_picture.h"
 #include "vcd_reader.h"
@@ -30,16 +34,19 @@ constexpr const char* usage_text =
     "its on line is high moves the axis one step, towards + when the\n"
     "direction line holds the calibration's dir level, towards - otherwise.\n"
     "Prints the pulses per axis and direction, the end position and the\n"
-    "extent of the path, the writes, and the pulses made while an axis was\n"
-    "switched off.\n"
+    "extent of the path, the writes, the pulses made while an axis was\n"
+    "switched off, the calls the board refused (they moved nothing), and\n"
+    "whether the input stops before its end (a program stopped in the middle\n"
+    "of a run): it is then replayed as far as it goes.\n"
     "\n"
     "  --config FILE  the calibration of the run, \"steps mm dir\" for X then\n"
     "                 Y (default: stepcfg2.txt in the current folder)\n"
-    "  --svg FILE     also draws the tool's path, in millimetres, into FILE\n"
+    "  --svg FILE     also draws the tool's path, in millimetres, into FILE;\n"
+    "                 never one of the inputs, under any name\n"
     "  --help         shows this text\n"
     "\n"
     "Exit status: 0 done, 1 bad input or a file that cannot be read or\n"
-    "written, 2 bad usage.\n";
+    "written, 2 bad usage (--svg naming an input among it).\n";
 
 struct options {
   std::string config = machine_config_file_name;
@@ -88,6 +95,16 @@ options read_options(int argc, char** argv) {
   if (!have_input) {
     bad_usage("no log or dump named");
   }
+  // Checked before anything is read or written.
+  const auto refuse_output = [&](const std::string& input, const std::string& what) {
+    if (!o.svg.empty() && names_same_file(o.svg, input)) {
+      std::fprintf(stderr, "pathreplay: --svg %s names %s %s: the picture would overwrite it\n",
+                   o.svg.c_str(), what.c_str(), input.c_str());
+      std::exit(2);
+    }
+  };
+  refuse_output(o.input, "the input");
+  refuse_output(o.config, "the calibration");
   return o;
 }
 
@@ -110,11 +127,71 @@ std::int64_t line_at(std::FILE* file, long offset) {
   return line;
 }
 
+const char* letter_of(axis a) { return a == axis::x ? "x" : "y"; }
+
+// The extent of the path along an axis, in steps, for a message.
+std::string extent_in_steps(const step_path& path, axis a) {
+  const bool x = a == axis::x;
+  return "from " + std::to_string(x ? path.low().x : path.low().y) + " to " +
+         std::to_string(x ? path.high().x : path.high().y) + " steps";
+}
+
+// A calibration that passes its own checks can still give this path no
+// finite figures in millimetres, or none the picture can hold.
+void check_path_in_mm(const std::string& config_name, const machine_config& config,
+                      const step_path& path, bool picture) {
+  if (const auto along = axis_beyond_finite_mm(path, config)) {
+    fail(at(config_name, 0,
+            std::string("mm") + letter_of(*along) + " is too large: the path's extent along " +
+                (*along == axis::x ? "X" : "Y") + ", " + extent_in_steps(path, *along) +
+                ", is no finite number of millimetres"));
+  }
+  if (!picture) {
+    return;
+  }
+  if (const auto fault = picture_fault_of(path, scale_of(config))) {
+    const std::string letter = letter_of(fault->along);
+    const std::string axis_name = fault->along == axis::x ? "X" : "Y";
+    fail(at(config_name, 0,
+            fault->too_large
+                ? "mm" + letter + " is too large to draw: the path's extent along " + axis_name +
+                      ", " + extent_in_steps(path, fault->along) +
+                      ", is beyond the picture's coordinates"
+                : "steps" + letter + " and mm" + letter +
+                      " give a path too small to draw in finite pixels per millimetre"));
+  }
+}
+
+// The six fields lie within the first six words of the file. The reader
+// of a number holds the whole of it in memory, so a word longer than
+// longest_input_text is refused first. Only a file that can be read again
+// from its start is checked (not a pipe).
+void check_field_lengths(std::FILE* file, const std::string& name) {
+  if (std::fseek(file, 0, SEEK_SET) != 0) {
+    return;
+  }
+  int words = 0;
+  std::size_t length = 0;
+  std::int64_t line = 1;
+  for (int c = std::getc(file); c != EOF && words < 6; c = std::getc(file)) {
+    if (std::isspace(c) != 0) {
+      words += length > 0 ? 1 : 0;
+      length = 0;
+      line += c == '\n' ? 1 : 0;
+    } else if (++length > longest_input_text) {
+      fail(at(name, line, "a word of more than " + std::to_string(longest_input_text) +
+                              " characters where the six fields stand"));
+    }
+  }
+  std::rewind(file);
+}
+
 machine_config load_config(const std::string& name) {
   const owned_file file(std::fopen(name.c_str(), "r"));
   if (!file) {
     fail("cannot open the calibration " + name + ": " + std::strerror(errno));
   }
+  check_field_lengths(file.get(), name);
   const config_reading reading = read_machine_config(file.get());
   switch (reading.problem) {
     case config_problem::none:
@@ -129,19 +206,17 @@ machine_config load_config(const std::string& name) {
               std::string(reading.field) + " is out of range"));
   }
   const machine_config& c = reading.config;
-  const auto check_axis = [&](const axis_config& axis, const char* letter) {
-    if (axis.dir != 0 && axis.dir != 1) {
-      fail(at(name, 0, std::string("dir") + letter + " is " + std::to_string(axis.dir) +
-                           ", not 0 or 1"));
-    }
-    const double mm_per_step = axis.mm / static_cast<double>(axis.steps);
-    if (!std::isfinite(mm_per_step) || mm_per_step == 0.0) {
-      fail(at(name, 0, std::string("steps") + letter + " and mm" + letter +
-                           " give no finite, non-zero millimetres per step"));
-    }
-  };
-  check_axis(c.x, "x");
-  check_axis(c.y, "y");
+  if (c.x.dir != 0 && c.x.dir != 1) {
+    fail(at(name, 0, "dirx is " + std::to_string(c.x.dir) + ", not 0 or 1"));
+  }
+  if (c.y.dir != 0 && c.y.dir != 1) {
+    fail(at(name, 0, "diry is " + std::to_string(c.y.dir) + ", not 0 or 1"));
+  }
+  if (const auto along = axis_without_scale(c)) {
+    const std::string letter = letter_of(*along);
+    fail(at(name, 0, "steps" + letter + " and mm" + letter +
+                         " give no finite, non-zero millimetres per step"));
+  }
   return c;
 }
 
@@ -187,10 +262,12 @@ replay_facts replay_input(const std::string& name, port_replay& replay) {
     if (facts.kind == input_kind::value_change_dump) {
       vcd.finish();
       facts.lines = vcd.lines();
+      facts.ends_early = vcd.ends_early();
     } else {
       log.finish();
       facts.lines = log.lines();
-      facts.refused_writes = log.refused_writes();
+      facts.refused_calls = log.refused_calls();
+      facts.ends_early = log.ends_early();
     }
   } catch (const input_error& error) {
     fail(at(name, error.line(), error.what()));
@@ -205,15 +282,19 @@ std::string base_name(const std::string& path) {
 
 void write_svg(const std::string& name, const port_replay& replay, const machine_config& config,
                const std::string& title) {
-  const owned_file file(std::fopen(name.c_str(), "wb"));
+  owned_file file(std::fopen(name.c_str(), "wb"));
   if (!file) {
     fail("cannot write the picture " + name + ": " + std::strerror(errno));
   }
-  const mm_per_step scale{config.x.mm / static_cast<double>(config.x.steps),
-                          config.y.mm / static_cast<double>(config.y.steps)};
-  write_picture(replay.path(), scale, title, [&](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), file.get());
-  });
+  try {
+    write_picture(replay.path(), scale_of(config), title, [&](std::string_view text) {
+      std::fwrite(text.data(), 1, text.size(), file.get());
+    });
+  } catch (const std::bad_alloc&) {
+    file.reset();
+    std::remove(name.c_str());  // no half picture
+    throw;
+  }
   if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
     fail("cannot write the picture " + name + ": " + std::strerror(errno));
   }
@@ -226,11 +307,19 @@ int main(int argc, char** argv) {
   const machine_config config = load_config(o.config);
   // Without a picture nothing grows with the input.
   port_replay replay(config.x.dir, config.y.dir, !o.svg.empty());
-  const replay_facts facts = replay_input(o.input, replay);
-  if (!o.svg.empty()) {
-    write_svg(o.svg, replay, config, base_name(o.input));
+  try {
+    const replay_facts facts = replay_input(o.input, replay);
+    check_path_in_mm(o.config, config, replay.path(), !o.svg.empty());
+    if (!o.svg.empty()) {
+      write_svg(o.svg, replay, config, base_name(o.input));
+    }
+    std::fputs(summary_text(facts, replay, config).c_str(), stdout);
+  } catch (const std::bad_alloc&) {
+    // Only the stretches kept for the picture grow with the input.
+    fail("out of memory after " + std::to_string(replay.path().stretch_count()) +
+         " stretches of the path, which the picture keeps; without --svg the replay "
+         "keeps none");
   }
-  std::fputs(summary_text(facts, replay, config).c_str(), stdout);
   if (!o.svg.empty()) {
     std::printf("Picture of the path: %s\n", o.svg.c_str());
   }

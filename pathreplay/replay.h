@@ -6,6 +6,7 @@
 // summary read the result out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -28,6 +29,18 @@ class input_error : public std::runtime_error {
 
  private:
   std::int64_t line_;
+};
+
+// The longest line of a call log, or word of a value change dump, that the
+// readers take. A call's line has fewer than 40 characters; anything
+// longer is refused before more of it is held in memory.
+inline constexpr std::size_t longest_input_text = 4096;
+
+// Where an input stops before its proper end: the line, and what is
+// missing. The readers replay it as far as it goes.
+struct early_end {
+  std::int64_t line = 0;  // 0: the input ends as it should
+  std::string what;
 };
 
 // Input text as an error message shows it: at most 60 characters, control

@@ -28,25 +28,25 @@ std::string steps_and_mm(std::int64_t steps, const axis_config& axis) {
 
 }  // namespace
 
-double steps_to_mm(std::int64_t steps, const axis_config& axis) {
-  return static_cast<double>(steps) * axis.mm / static_cast<double>(axis.steps);
-}
-
 std::string summary_text(const replay_facts& facts, const port_replay& replay,
                          const machine_config& config) {
   const step_path& path = replay.path();
   std::string text;
   if (facts.kind == input_kind::board_log) {
-    text += format("Board call log %s: %" PRId64 " lines, %" PRId64 " writes to the port",
+    text += format("Board call log %s: %" PRId64 " lines, %" PRId64 " writes to the port\n",
                    facts.input.c_str(), facts.lines, replay.writes());
-    if (facts.refused_writes > 0) {
-      text += format(", %" PRId64 " refused by the board", facts.refused_writes);
+    if (facts.refused_calls > 0) {
+      text += format("Calls refused by the board: %" PRId64 " (they moved nothing)\n",
+                     facts.refused_calls);
     }
-    text += "\n";
   } else {
     text += format("Value change dump %s: %" PRId64 " lines, %" PRId64
                    " level changes of the port\n",
                    facts.input.c_str(), facts.lines, replay.writes());
+  }
+  if (facts.ends_early.line > 0) {
+    text += format("Ends early at %s:%" PRId64 ": %s\n", facts.input.c_str(),
+                   facts.ends_early.line, facts.ends_early.what.c_str());
   }
   text += pulses_line("X", replay.pulses(axis::x));
   text += pulses_line("Y", replay.pulses(axis::y));

@@ -1,12 +1,14 @@
 // The short report of a replay: pulses per axis and direction, the end
-// position and the extent in steps and millimetres, the writes, and the
-// pulses that moved nothing because their axis was switched off.
+// position and the extent in steps and millimetres, the writes, the
+// pulses that moved nothing because their axis was switched off, the calls
+// the board refused, and whether the input stops before its proper end.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "machine_config.h"
+#include "millimetres.h"
 #include "replay.h"
 
 namespace pathreplay {
@@ -17,12 +19,9 @@ struct replay_facts {
   std::string input;  // the file as named on the command line
   input_kind kind = input_kind::board_log;
   std::int64_t lines = 0;
-  std::int64_t refused_writes = 0;  // calls the board refused (logs only)
+  std::int64_t refused_calls = 0;  // calls the board refused (logs only)
+  early_end ends_early;
 };
-
-// Millimetres of `steps` steps of an axis: steps x mm / the calibration's
-// steps, multiplied before dividing.
-double steps_to_mm(std::int64_t steps, const axis_config& axis);
 
 std::string summary_text(const replay_facts& facts, const port_replay& replay,
                          const machine_config& config);

@@ -3,11 +3,41 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace pathreplay {
 namespace {
 
 constexpr int longest_side_px = 900;
+
+// The largest coordinate, in units of the path's last decimal place: the
+// pen's moves between two of them still fit 64 bits.
+constexpr double largest_coordinate = 0x1p62;
+
+double pixels_per_mm(const picture_layout& layout) {
+  return longest_side_px / std::max(layout.view.right - layout.view.left,
+                                    layout.view.top - layout.view.bottom);
+}
+
+// The first axis whose least or largest coordinate, in units of the last
+// of `decimals` places, is not below largest_coordinate.
+std::optional<axis> axis_beyond_coordinates(const step_path& path, mm_per_step scale,
+                                            int decimals) {
+  const double per_mm = std::pow(10.0, decimals);
+  const auto beyond = [&](std::int64_t low, std::int64_t high, double mm_per_step) {
+    const double low_mm = static_cast<double>(low) * mm_per_step;
+    const double high_mm = static_cast<double>(high) * mm_per_step;
+    return !(std::fabs(low_mm) * per_mm < largest_coordinate &&
+             std::fabs(high_mm) * per_mm < largest_coordinate);
+  };
+  if (beyond(path.low().x, path.high().x, scale.x)) {
+    return axis::x;
+  }
+  if (beyond(path.low().y, path.high().y, scale.y)) {
+    return axis::y;
+  }
+  return std::nullopt;
+}
 
 // A length or coordinate in millimetres for an attribute: 6 significant
 // digits are plenty for a picture.
@@ -106,10 +136,21 @@ picture_layout layout_picture(const mm_box& extent) {
                  layout.frame.bottom - 2.0 * layout.text, layout.frame.top + 3.4 * layout.text};
   const double view_width = layout.view.right - layout.view.left;
   const double view_height = layout.view.top - layout.view.bottom;
-  const double px_per_mm = longest_side_px / std::max(view_width, view_height);
+  const double px_per_mm = pixels_per_mm(layout);
   layout.width_px = std::max(1, static_cast<int>(std::lround(view_width * px_per_mm)));
   layout.height_px = std::max(1, static_cast<int>(std::lround(view_height * px_per_mm)));
   return layout;
+}
+
+std::optional<picture_fault> picture_fault_of(const step_path& path, mm_per_step scale) {
+  if (const auto along = axis_beyond_coordinates(path, scale, path_decimals(scale))) {
+    return picture_fault{*along, true};
+  }
+  const picture_layout layout = layout_picture(path_extent(path, scale));
+  if (!std::isfinite(pixels_per_mm(layout))) {
+    return picture_fault{std::fabs(scale.x) <= std::fabs(scale.y) ? axis::x : axis::y, false};
+  }
+  return std::nullopt;
 }
 
 int path_decimals(mm_per_step scale) {
@@ -148,6 +189,9 @@ std::string decimal_text(std::int64_t count, int decimals) {
 
 void write_path_data(const step_path& path, mm_per_step scale, int decimals,
                      const std::function<void(std::string_view)>& out) {
+  if (decimals < 0 || decimals > 6 || axis_beyond_coordinates(path, scale, decimals)) {
+    throw std::invalid_argument("the path cannot be drawn at this scale and decimals");
+  }
   chunked_output svg(out);
   const double per_mm = std::pow(10.0, decimals);
   // The pen's position in units of the last decimal place, y upwards.
@@ -196,6 +240,9 @@ std::string xml_escaped(std::string_view text) {
 
 void write_picture(const step_path& path, mm_per_step scale, std::string_view title,
                    const std::function<void(std::string_view)>& out) {
+  if (picture_fault_of(path, scale)) {
+    throw std::invalid_argument("the path cannot be drawn at this scale");
+  }
   const mm_box extent = path_extent(path, scale);
   const picture_layout layout = layout_picture(extent);
   const mm_box& frame = layout.frame;

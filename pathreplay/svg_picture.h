@@ -7,19 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "millimetres.h"
 #include "replay.h"
 
 namespace pathreplay {
-
-// Millimetres per motor step of each axis (mm / steps of the calibration;
-// negative when the calibration runs the axis the other way).
-struct mm_per_step {
-  double x = 0.0;
-  double y = 0.0;
-};
 
 // A box in millimetres, y upwards.
 struct mm_box {
@@ -58,13 +53,29 @@ int path_decimals(mm_per_step scale);
 // "1.49", -12 and 3 "-.012", 2000 and 3 "2".
 std::string decimal_text(std::int64_t count, int decimals);
 
+// Why a path cannot be drawn at a scale: along one axis its millimetres
+// are too large for the picture's numbers (a coordinate in units of its
+// last decimal place must fit 62 bits), or the picture is too small to be
+// measured in finite pixels per millimetre (the axis with the smaller
+// millimetres per step is named).
+struct picture_fault {
+  axis along = axis::x;
+  bool too_large = true;
+};
+
+// Nothing when the path can be drawn at this scale.
+std::optional<picture_fault> picture_fault_of(const step_path& path, mm_per_step scale);
+
 // The path data ("M0 0h1.49v-1.49..."), y downwards as SVG draws it. Every
 // coordinate is the exact position rounded to `decimals` places, so the
-// rounding never adds up along the path.
+// rounding never adds up along the path. Throws std::invalid_argument for a
+// path that picture_fault_of says cannot be drawn, or decimals beyond 0 to 6.
 void write_path_data(const step_path& path, mm_per_step scale, int decimals,
                      const std::function<void(std::string_view)>& out);
 
-// The whole SVG document. title names what was replayed.
+// The whole SVG document. title names what was replayed. Throws
+// std::invalid_argument, before any output, for a path that
+// picture_fault_of says cannot be drawn.
 void write_picture(const step_path& path, mm_per_step scale, std::string_view title,
                    const std::function<void(std::string_view)>& out);
 

@@ -1,5 +1,6 @@
 #include "vcd_reader.h"
 
+#include <bit>
 #include <charconv>
 
 namespace pathreplay {
@@ -49,6 +50,10 @@ void vcd_reader::feed(std::string_view piece) {
     if (partial_.empty()) {
       token_line_ = line_;
     }
+    if (partial_.size() + word.size() > longest_input_text) {
+      fail("a word of more than " + std::to_string(longest_input_text) + " characters: \"" +
+           shown_line(partial_.empty() ? word : std::string_view(partial_)) + "\"");
+    }
     if (word_end == end) {
       partial_ += word;  // the next piece may go on with it
     } else if (partial_.empty()) {
@@ -63,16 +68,23 @@ void vcd_reader::feed(std::string_view piece) {
 }
 
 void vcd_reader::finish() {
-  if (!partial_.empty()) {
-    token(partial_);
-    partial_.clear();
-  }
   // A fault at the end is shown at the line of the last word.
   if (!definitions_done_) {
     fail("the dump ends before $enddefinitions");
   }
-  if (section_ != section::changes) {
-    fail("the dump ends inside a section (its $end is missing)");
+  if (!partial_.empty()) {
+    // The file stops in the middle of a word: what it was is unknown.
+    early_ = {token_line_,
+              "the line stops without a newline, in the middle of a word; "
+              "replayed up to the word before"};
+    partial_.clear();
+  } else if (section_ != section::changes) {
+    early_ = {token_line_,
+              "the dump stops inside a section, before its $end; replayed as far as it goes"};
+  } else if (changed_since_stamp_) {
+    early_ = {token_line_,
+              "no time stamp follows the last changes, as when the program writing the dump "
+              "is stopped before its end; replayed as far as it goes"};
   }
 }
 
@@ -87,7 +99,7 @@ void vcd_reader::token(std::string_view text) {
         if (section_ == section::changes && !definitions_done_) {
           definitions_done_ = true;
           for (const int line : required_lines) {
-            if (identifiers_[static_cast<std::size_t>(line)].empty()) {
+            if ((declared_lines_ & (1U << static_cast<unsigned>(line))) == 0) {
               fail(std::string("declares no 1-bit variable ") + stepper_port::line_names[line] +
                    ": not a dump of the table's port");
             }
@@ -118,6 +130,7 @@ void vcd_reader::token(std::string_view text) {
         }
         time_ = time;
         timed_ = true;
+        changed_since_stamp_ = false;
         return;
       }
       if (text == "$dumpvars" || text == "$dumpall" || text == "$dumpon") {
@@ -174,27 +187,35 @@ void vcd_reader::end_variable() {
   }
   const std::string& identifier = variable_[2];
   const int line = variable_words_ == 4 ? line_named(variable_[3]) : -1;  // no bit index
-  if (line < 0) {
-    declared_.emplace(identifier, -1);  // not one of the port's lines
-    return;
+  if (declared_.size() == most_variables && declared_.count(identifier) == 0) {
+    fail("more than " + std::to_string(most_variables) +
+         " variables declared: not a dump of the table's port");
   }
+  port_levels& lines = declared_[identifier];  // 0 for a new identifier
+  if (line < 0) {
+    return;  // not one of the port's lines
+  }
+  const port_levels bit = 1U << static_cast<unsigned>(line);
   if (variable_[1] != "1") {
     fail(std::string(stepper_port::line_names[line]) + " is declared " + variable_[1] +
          " bits wide: a line is 1 bit");
   }
-  if (!identifiers_[static_cast<std::size_t>(line)].empty()) {
+  if ((declared_lines_ & bit) != 0) {
     fail(std::string(stepper_port::line_names[line]) + " is declared twice");
   }
-  identifiers_[static_cast<std::size_t>(line)] = identifier;
-  declared_[identifier] = line;
-  if (identifier.size() == 1 && static_cast<unsigned char>(identifier[0]) < line_by_char_.size()) {
-    line_by_char_[static_cast<unsigned char>(identifier[0])] = static_cast<signed char>(line + 1);
+  declared_lines_ |= bit;
+  lines |= bit;
+  if (identifier.size() == 1 &&
+      static_cast<unsigned char>(identifier[0]) < lines_by_char_.size()) {
+    lines_by_char_[static_cast<unsigned char>(identifier[0])] =
+        static_cast<unsigned short>(lines + 1);
   }
 }
 
-int vcd_reader::line_of(std::string_view identifier) const {
-  if (identifier.size() == 1 && static_cast<unsigned char>(identifier[0]) < line_by_char_.size()) {
-    const int entry = line_by_char_[static_cast<unsigned char>(identifier[0])];
+port_levels vcd_reader::lines_of(std::string_view identifier) const {
+  if (identifier.size() == 1 &&
+      static_cast<unsigned char>(identifier[0]) < lines_by_char_.size()) {
+    const unsigned entry = lines_by_char_[static_cast<unsigned char>(identifier[0])];
     if (entry > 0) {
       return entry - 1;
     }
@@ -233,25 +254,29 @@ void vcd_reader::change(std::string_view text) {
 }
 
 void vcd_reader::set(std::string_view identifier, char value, bool vector) {
-  const int line = line_of(identifier);
-  if (line < 0 || section_ == section::dump_off) {
+  const port_levels lines = lines_of(identifier);
+  changed_since_stamp_ = true;
+  if (lines == 0 || section_ == section::dump_off) {
     return;
   }
-  const char* const name = stepper_port::line_names[line];
   if (value != '0' && value != '1') {
-    fail(std::string(name) + (vector ? " gets a value that is not 0 or 1"
-                                     : " gets the level " + std::string(1, value) +
-                                           ": the replay needs 0 or 1"));
+    const std::string name = stepper_port::line_names[std::countr_zero(lines)];
+    fail(name + (vector ? " gets a value that is not 0 or 1"
+                        : " gets the level " + std::string(1, value) +
+                              ": the replay needs 0 or 1"));
   }
   const int level = value - '0';
-  const port_levels bit = 1U << static_cast<unsigned>(line);
   if (section_ == section::first_dump) {
-    levels_ = level != 0 ? (levels_ | bit) : (levels_ & ~bit);
+    levels_ = level != 0 ? (levels_ | lines) : (levels_ & ~lines);
     return;
   }
   dumped_ = true;  // a later $dumpvars is no longer the start
-  if (((replay_.levels() & bit) != 0) != (level != 0)) {
-    replay_.write(line, level);
+  // Lines that share the identifier change in the wiring's order.
+  for (port_levels rest = lines; rest != 0; rest &= rest - 1) {
+    const int line = std::countr_zero(rest);
+    if (((replay_.levels() >> static_cast<unsigned>(line)) & 1U) != static_cast<unsigned>(level)) {
+      replay_.write(line, level);
+    }
   }
 }
 

@@ -169,6 +169,161 @@ TEST_F(Pathreplay, BadInputIsNamedWithItsFileAndLine) {
   }
 }
 
+// Hostile input, each case run by a shell under a limit of 300 MB of
+// address space: every one ends with status 0, 1 or 2 and says what it
+// found, and no input is overwritten. Endless inputs come from pipes: a
+// replay that held them would never end. AddressSanitizer reserves far
+// more address space than the limit, so its build runs without it.
+TEST_F(Pathreplay, HostileInputEndsInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 300000; ";
+#endif
+  const std::string head = "cbDConfigPort 0 10 1\ncbDBitOut 0 10 2 1\n";
+  const std::string x_pulse = "cbDBitOut 0 10 0 1\ncbDBitOut 0 10 0 0\n";
+  const std::string moves = head + x_pulse + x_pulse;  // 2 steps, X_DIR low
+  const std::string endless_a = "tr '\\0' a < /dev/zero";
+  const std::string dump_head =
+      "$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n$var wire 1 # X_ON $end\n"
+      "$var wire 1 $ Y_STEP $end\n$var wire 1 % Y_DIR $end\n$var wire 1 & Y_ON $end\n"
+      "$enddefinitions $end\n#0\n$dumpvars\n0!\n0\"\n1#\n0$\n0%\n1&\n$end\n";  // 16 lines
+  const std::string sixty_a = std::string(60, 'a') + "...";
+  struct row {
+    const char* what;
+    std::string calibration;
+    std::string input;      // in.log (or in.vcd when it starts with '$')
+    std::string command;    // the shell's, with $P the program
+    int status;
+    std::string err;        // "...": only its start is checked
+    std::string out_holds;  // a line of the summary
+  };
+  const std::vector<row> rows = {
+      {"a line without end", config, "", "\"$P\" /dev/zero", 1,
+       "pathreplay: /dev/zero:1: not a call of the board library: a line of more than 4096 "
+       "characters, \"" + std::string(60, '?') + "...\"\n", ""},
+      {"a line without end, from a pipe", config, "", endless_a + " | \"$P\" /dev/stdin", 1,
+       "pathreplay: /dev/stdin:1: not a call of the board library: a line of more than 4096 "
+       "characters, \"" + sixty_a + "\"\n", ""},
+      {"a line without end after a call", config, "",
+       "{ printf 'cbDConfigPort 0 10 1\\n'; " + endless_a + "; } | \"$P\" /dev/stdin", 1,
+       "pathreplay: /dev/stdin:2: not a call of the board library: a line of more than 4096 "
+       "characters, \"" + sixty_a + "\"\n", ""},
+      {"a word without end in a trace's comment", config, "",
+       "{ printf '$comment '; " + endless_a + "; } | \"$P\" /dev/stdin", 1,
+       "pathreplay: /dev/stdin:1: a word of more than 4096 characters: \"" + sixty_a + "\"\n",
+       ""},
+      {"a calibration field without end", "200 1.0 0\n200 " + std::string(5000, '1') + " 1\n",
+       moves, "\"$P\" in.log", 1,
+       "pathreplay: stepcfg2.txt:2: a word of more than 4096 characters where the six fields "
+       "stand\n", ""},
+      {"millimetres too large to draw", "1 1e300 1\n1 1e300 1\n", moves,
+       "\"$P\" --svg path.svg in.log", 1,
+       "pathreplay: stepcfg2.txt: mmx is too large to draw: the path's extent along X, from -2 "
+       "to 0 steps, is beyond the picture's coordinates\n", ""},
+      {"millimetres too large yet finite, without a picture", "1 1e300 1\n1 1e300 1\n", moves,
+       "\"$P\" in.log", 0, "", "Extent: X -2 steps (-2000000000000000105"},
+      {"millimetres beyond any double", "1 1.7e308 1\n1 1 1\n", moves, "\"$P\" in.log", 1,
+       "pathreplay: stepcfg2.txt: mmx is too large: the path's extent along X, from -2 to 0 "
+       "steps, is no finite number of millimetres\n", ""},
+      {"millimetres beyond any double, with a picture", "1 1.7e308 1\n1 1 1\n", moves,
+       "\"$P\" --svg path.svg in.log", 1,
+       "pathreplay: stepcfg2.txt: mmx is too large: the path's extent along X, from -2 to 0 "
+       "steps, is no finite number of millimetres\n", ""},
+      {"a picture over the log", config, moves, "\"$P\" --svg in.log in.log", 2,
+       "pathreplay: --svg in.log names the input in.log: the picture would overwrite it\n", ""},
+      {"a picture over the log, by another name", config, moves,
+       "\"$P\" --svg ../work/in.log in.log", 2,
+       "pathreplay: --svg ../work/in.log names the input in.log: the picture would overwrite "
+       "it\n", ""},
+      {"a picture over the log, by a hard link", config, moves,
+       "ln in.log hard.log && \"$P\" --svg hard.log in.log", 2,
+       "pathreplay: --svg hard.log names the input in.log: the picture would overwrite it\n", ""},
+      {"a picture over the log, by a symbolic link", config, moves,
+       "ln -s in.log soft.log && \"$P\" --svg in.log soft.log", 2,
+       "pathreplay: --svg in.log names the input soft.log: the picture would overwrite it\n",
+       ""},
+      {"a picture over the calibration", config, moves, "\"$P\" --svg stepcfg2.txt in.log", 2,
+       "pathreplay: --svg stepcfg2.txt names the calibration stepcfg2.txt: the picture would "
+       "overwrite it\n", ""},
+      {"a picture over another calibration", config, moves,
+       "cp stepcfg2.txt c.txt && \"$P\" --config c.txt --svg ./c.txt in.log", 2,
+       "pathreplay: --svg ./c.txt names the calibration c.txt: the picture would overwrite it\n",
+       ""},
+      {"a run without a board: every call refused", config,
+       "cbDeclareRevision 6.1 refused 2\ncbErrHandling 3 0 refused 2\n"
+       "cbDConfigPort 0 10 1 refused 2\ncbDBitOut 0 10 2 1 refused 2\n"
+       "cbDBitOut 0 10 0 1 refused 2\ncbDBitOut 0 10 0 0 refused 2\n",
+       "\"$P\" in.log", 0, "", "Calls refused by the board: 6 (they moved nothing)\n"
+       "X pulses: 0 towards +, 0 towards -, 0 while X was switched off (they moved nothing)\n"},
+      {"a log cut in the middle of a call", config, moves + "cbDBitOut 0 10 0 1 ref",
+       "\"$P\" in.log", 0, "",
+       "Board call log in.log: 6 lines, 5 writes to the port\n"
+       "Ends early at in.log:7: the line stops without a newline, in the middle of a call; "
+       "replayed up to the line before\n"},
+      {"a trace that stops", config, dump_head + "#10\n1!\n#20\n0!\n#30\n1!\n",
+       "\"$P\" in.vcd", 0, "",
+       "Ends early at in.vcd:22: no time stamp follows the last changes, as when the program "
+       "writing the dump is stopped before its end; replayed as far as it goes\n"
+       "X pulses: 2 towards +"},
+      {"a trace whose lines share identifiers", config,
+       "$var wire 1 s X_STEP $end\n$var wire 1 s Y_STEP $end\n$var wire 1 d X_DIR $end\n"
+       "$var wire 1 e Y_DIR $end\n$var wire 1 o X_ON $end\n$var wire 1 o Y_ON $end\n"
+       "$enddefinitions $end\n#0\n$dumpvars\n0s\n0d\n1e\n1o\n$end\n#1\n1s\n#2\n0s\n#3\n",
+       "\"$P\" in.vcd", 0, "", "End position: X 1 steps (0.0050 mm), Y 1 steps (0.0050 mm)\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove_all(work_folder);
+    std::filesystem::create_directories(work_folder);
+    write_config(r.calibration);
+    const std::string input_name = r.input.starts_with("$") ? "in.vcd" : "in.log";
+    if (!r.input.empty()) {
+      write(input_name, r.input);
+    }
+    const auto result = process_runner::run("/bin/sh", {"-c", limit + r.command},
+                                            {{"P", PATHREPLAY_PROGRAM}}, {}, work_folder);
+    EXPECT_EQ(result.exit_code, r.status) << result.err;
+    EXPECT_EQ(result.err, r.err);
+    if (r.status != 0) {
+      EXPECT_EQ(result.out, "");
+    }
+    EXPECT_NE(result.out.find(r.out_holds), std::string::npos) << result.out;
+    // The inputs stay as they were; a refused picture is not begun.
+    EXPECT_EQ(read(work_folder + "/stepcfg2.txt"), r.calibration);
+    if (!r.input.empty()) {
+      EXPECT_EQ(read(work_folder + "/" + input_name), r.input);
+    }
+    if (r.status != 0) {
+      EXPECT_FALSE(std::filesystem::exists(work_folder + "/path.svg"));
+    }
+  }
+}
+
+// With a picture, the stretches of the path are kept: an endless zigzag
+// fills any memory, and the replay says so.
+TEST_F(Pathreplay, APathBeyondTheMemoryEndsInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  write_config(config);
+  const auto result = process_runner::run(
+      "/bin/sh",
+      {"-c",
+       "ulimit -v 300000; { printf 'cbDConfigPort 0 10 1\\ncbDBitOut 0 10 2 1\\n'; "
+       "yes \"$(printf 'cbDBitOut 0 10 1 0\\ncbDBitOut 0 10 0 1\\ncbDBitOut 0 10 0 0\\n"
+       "cbDBitOut 0 10 1 1\\ncbDBitOut 0 10 0 1\\ncbDBitOut 0 10 0 0')\"; } | "
+       "\"$P\" --svg path.svg /dev/stdin"},
+      {{"P", PATHREPLAY_PROGRAM}}, {}, work_folder);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(result.err.starts_with("pathreplay: out of memory after ")) << result.err;
+  EXPECT_TRUE(result.err.ends_with(
+      " stretches of the path, which the picture keeps; without --svg the replay keeps none\n"))
+      << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(std::filesystem::exists(work_folder + "/path.svg"));
+}
+
 // A PNG file's pixels, RGBA.
 struct picture {
   unsigned width = 0;

@@ -153,11 +153,114 @@ TEST(LogReader, PiecesOfAnySizeGiveTheSameReplay) {
     SCOPED_TRACE(piece);
     EXPECT_EQ(read_in_pieces<log_reader>(log, piece), whole);
   }
-  // The last line may lack its newline.
-  EXPECT_EQ(read_in_pieces<log_reader>(log.substr(0, log.size() - 1), 4096), whole);
 }
 
-TEST(LogReader, WritesTheBoardRefusesChangeNothing) {
+// A log as it stands after its program was stopped in the middle of a call.
+TEST(LogReader, ALastLineWithoutItsNewlineIsACallCutShort) {
+  const std::string whole_lines = power_up_log() + pulses(2, X_STEP);  // 17 lines
+  struct row {
+    std::string cut;
+    std::int64_t error_line;  // 0: replayed, ending early at line 18
+    std::string message;
+  };
+  const std::vector<row> rows = {
+      {"cbDBitOut 0 10 0 1", 0, ""},  // perhaps complete, perhaps "... refused 2"
+      {"cbDBitOut 0 10 0 1 refu", 0, ""},
+      {"cbDBitOut 0 10 0 1 refused 2", 0, ""},
+      {"cbDBitOut 0 10 ", 0, ""},
+      {"cbDConfigP", 0, ""},
+      {"c", 0, ""},
+      {"cbDeclareRevision 6.", 0, ""},
+      {"cbDBitOut 0 10 0 hello", 18, "not a call of the board library: \"cbDBitOut 0 10 0 hello\""},
+      {"cbDBitOut 0  10", 18, "not a call of the board library: \"cbDBitOut 0  10\""},
+      {"X_STEP 1", 18, "not a call of the board library: \"X_STEP 1\""},
+  };
+  const outcome expected = read_in_pieces<log_reader>(whole_lines, 4096);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.cut);
+    std::string message;
+    EXPECT_EQ(error_line<log_reader>(whole_lines + r.cut, message), r.error_line ? r.error_line : -1);
+    if (r.error_line != 0) {
+      EXPECT_EQ(message, r.message);
+      continue;
+    }
+    for (const std::size_t piece : {1U, 5U, 4096U}) {
+      port_replay replay(0, 1);
+      log_reader reader(replay);
+      const std::string text = whole_lines + r.cut;
+      for (std::size_t at = 0; at < text.size(); at += piece) {
+        reader.feed(std::string_view(text).substr(at, piece));
+      }
+      reader.finish();
+      EXPECT_EQ(outcome_of(replay), expected);
+      EXPECT_EQ(reader.lines(), 17);
+      EXPECT_EQ(reader.ends_early().line, 18);
+    }
+  }
+  // A log whose only line is cut holds no call.
+  std::string message;
+  EXPECT_EQ(error_line<log_reader>("cbDConfigPort 0 1", message), 1);
+  EXPECT_EQ(message, "the log holds no whole call: its only line stops without a newline");
+  // A whole log ends as it should.
+  port_replay replay(0, 1);
+  log_reader reader(replay);
+  reader.feed(whole_lines);
+  reader.finish();
+  EXPECT_EQ(reader.ends_early().line, 0);
+}
+
+TEST(LogReader, ALineLongerThanTheLimitIsRefusedBeforeItIsHeld) {
+  const std::string head = power_up_log();  // 13 lines
+  const std::string limit_line(longest_input_text, 'a');
+  const std::string too_long = "not a call of the board library: a line of more than 4096 "
+                               "characters, \"" + std::string(60, 'a') + "...\"";
+  struct row {
+    const char* what;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<row> rows = {
+      {"at the limit: an ordinary bad line", head + limit_line + "\n",
+       "not a call of the board library: \"" + std::string(60, 'a') + "...\""},
+      {"one more", head + limit_line + "a\n", too_long},
+      {"one more, no newline", head + limit_line + "a", too_long},
+      {"a refused call grown long", head + "cbDBitOut 0 10 0 1 refused " +
+                                        std::string(longest_input_text, '1') + "\n",
+       "not a call of the board library: a line of more than 4096 characters, "
+       "\"cbDBitOut 0 10 0 1 refused 111111111111111111111111111111111...\""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (const std::size_t piece : {1U, 100U, 1U << 20}) {
+      port_replay replay(0, 1);
+      log_reader reader(replay);
+      try {
+        for (std::size_t at = 0; at < r.text.size(); at += piece) {
+          reader.feed(std::string_view(r.text).substr(at, piece));
+        }
+        reader.finish();
+        ADD_FAILURE() << "no error";
+      } catch (const input_error& error) {
+        EXPECT_EQ(error.line(), 14);
+        EXPECT_EQ(error.what(), r.message);
+      }
+    }
+  }
+  // Fed without end, the reader stops within the limit.
+  port_replay replay(0, 1);
+  log_reader reader(replay);
+  const std::string piece(1000, '\0');
+  std::size_t fed = 0;
+  EXPECT_THROW(
+      for (;;) {
+        reader.feed(piece);
+        fed += piece.size();
+        ASSERT_LE(fed, 2 * longest_input_text);
+      },
+      input_error);
+}
+
+TEST(LogReader, CallsTheBoardCannotHaveCarriedOutChangeNothing) {
   const std::string log =
       "cbDBitOut 0 10 2 1\ncbDBitOut 0 10 0 1\n"  // before the port is configured
       "cbDConfigPort 0 11 1\ncbDConfigPort 0 10 0\ncbDBitOut 0 10 2 1\n"  // still not
@@ -168,10 +271,49 @@ TEST(LogReader, WritesTheBoardRefusesChangeNothing) {
   log_reader reader(replay);
   reader.feed(log);
   reader.finish();
-  EXPECT_EQ(reader.refused_writes(), 8);
+  EXPECT_EQ(reader.refused_calls(), 10);
   EXPECT_EQ(replay.writes(), 2);
   EXPECT_EQ(replay.pulses(axis::x), (axis_pulses{1, 0, 0}));
   EXPECT_EQ(reader.lines(), 13);
+}
+
+TEST(LogReader, CallsMarkedRefusedChangeNothing) {
+  struct row {
+    const char* what;
+    std::string log;
+    std::int64_t refused;
+    axis_pulses x;
+  };
+  // X on, then a pulse, as a plotter writes them.
+  const std::string on = "cbDBitOut 0 10 2 1\n";
+  const std::string pulse = "cbDBitOut 0 10 0 1\ncbDBitOut 0 10 0 0\n";
+  const std::vector<row> rows = {
+      {"accepted", "cbDConfigPort 0 10 1\n" + on + pulse, 0, {1, 0, 0}},
+      {"no board: every call refused",
+       "cbDeclareRevision 6.1 refused 2\ncbErrHandling 3 0 refused 2\n"
+       "cbDConfigPort 0 10 1 refused 2\ncbDBitOut 0 10 2 1 refused 2\n"
+       "cbDBitOut 0 10 0 1 refused 2\ncbDBitOut 0 10 0 0 refused 2\n",
+       6, {0, 0, 0}},
+      {"a port set-up refused leaves the port unconfigured",
+       "cbDConfigPort 0 10 1 refused 10\n" + on + pulse, 4, {0, 0, 0}},
+      {"a refused rising edge makes no pulse",
+       "cbDConfigPort 0 10 1\n" + on + "cbDBitOut 0 10 0 1 refused 7\ncbDBitOut 0 10 0 0\n" +
+           pulse,
+       1, {1, 0, 0}},
+      {"a refused switching on leaves the axis off",
+       "cbDConfigPort 0 10 1\ncbDBitOut 0 10 2 1 refused 9\n" + pulse, 1, {0, 0, 1}},
+      {"a refused call with bad arguments counts once",
+       "cbDConfigPort 0 10 1\n" + on + "cbDBitOut 0 10 9 1 refused 5\n" + pulse, 1, {1, 0, 0}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    port_replay replay(0, 0);
+    log_reader reader(replay);
+    reader.feed(r.log);
+    reader.finish();
+    EXPECT_EQ(reader.refused_calls(), r.refused);
+    EXPECT_EQ(replay.pulses(axis::x), r.x);
+  }
 }
 
 TEST(LogReader, ALineThatIsNotACallNamesItsLine) {
@@ -192,6 +334,19 @@ TEST(LogReader, ALineThatIsNotACallNamesItsLine) {
       {"cbDeclareRevision six", "not a call of the board library: \"cbDeclareRevision six\""},
       {"", "not a call of the board library: \"\""},
       {"X_STEP 1", "not a call of the board library: \"X_STEP 1\""},
+      {"cbDBitOut 0 10 2 1 refused", "not a call of the board library: \"cbDBitOut 0 10 2 1 refused\""},
+      {"cbDBitOut 0 10 2 1 refused x",
+       "not a call of the board library: \"cbDBitOut 0 10 2 1 refused x\""},
+      {"cbDBitOut 0 10 2 1 refused 2 3",
+       "not a call of the board library: \"cbDBitOut 0 10 2 1 refused 2 3\""},
+      {"cbDBitOut 0 10 2 1 refused  2",
+       "not a call of the board library: \"cbDBitOut 0 10 2 1 refused  2\""},
+      {"cbDBitOut 0 10 2 1  refused 2",
+       "not a call of the board library: \"cbDBitOut 0 10 2 1  refused 2\""},
+      {"cbDBitOut 0 10 2 refused 2",
+       "not a call of the board library: \"cbDBitOut 0 10 2 refused 2\""},
+      {"cbDConfigPort 0 10 1 failed 2",
+       "not a call of the board library: \"cbDConfigPort 0 10 1 failed 2\""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.bad_line);
@@ -254,7 +409,8 @@ TEST(VcdReader, AFaultNamesItsLine) {
       {header + "#5\n1!\n#4\n", 11, "time goes back, from #5 to #4"},
       {header + "#5\n1!\n#4x\n", 11, "not a time stamp: \"#4x\""},
       {header + "#5\nhello\n", 10, "not a value change: \"hello\""},
-      {header + "#5\n$dumpvars\n1!\n", 11, "the dump ends inside a section (its $end is missing)"},
+      {header + "#0\n$comment " + std::string(longest_input_text + 1, 'c') + " $end\n#1\n", 10,
+       "a word of more than 4096 characters: \"" + std::string(60, 'c') + "...\""},
       {"$timescale 1ns $end\n$var wire 1 ! X_STEP $end\n#0\n", 3,
        "expected a declaration ($var, $scope, $timescale, ...), found \"#0\""},
       {"$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n", 2,
@@ -267,11 +423,103 @@ TEST(VcdReader, AFaultNamesItsLine) {
        "expected a declaration ($var, $scope, $timescale, ...), found \"cbDBitOut\""},
   };
   for (const row& r : rows) {
-    SCOPED_TRACE(r.text);
+    SCOPED_TRACE(r.text.substr(0, 200));
     std::string message;
     EXPECT_EQ(error_line<vcd_reader>(r.text, message), r.line);
     EXPECT_EQ(message, r.message);
   }
+}
+
+TEST(VcdReader, DeclarationsAreBounded) {
+  std::string header =
+      "$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n$var wire 1 # X_ON $end\n"
+      "$var wire 1 $ Y_STEP $end\n$var wire 1 % Y_DIR $end\n$var wire 1 & Y_ON $end\n";
+  for (std::size_t i = 6; i < vcd_reader::most_variables; ++i) {
+    header += "$var wire 1 v" + std::to_string(i) + " other $end\n";
+  }
+  // As many as allowed, an identifier declared again among them.
+  std::string message;
+  EXPECT_EQ(error_line<vcd_reader>(header + "$var wire 1 v6 again $end\n$enddefinitions $end\n",
+                                   message),
+            -1)
+      << message;
+  EXPECT_EQ(error_line<vcd_reader>(header + "$var wire 1 w other $end\n", message),
+            static_cast<std::int64_t>(vcd_reader::most_variables) + 1);
+  EXPECT_EQ(message, "more than 1024 variables declared: not a dump of the table's port");
+}
+
+// The head of a dump by the simulated board, up to its starting levels:
+// X on, its direction towards +.
+const std::string board_dump_head =
+    "$timescale 1ns $end\n$scope module port10 $end\n"
+    "$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n$var wire 1 # X_ON $end\n"
+    "$var wire 1 $ Y_STEP $end\n$var wire 1 % Y_DIR $end\n$var wire 1 & Y_ON $end\n"
+    "$upscope $end\n$enddefinitions $end\n#0\n$dumpvars\n0!\n0\"\n1#\n0$\n0%\n0&\n$end\n";
+
+TEST(VcdReader, ADumpThatStopsEarlyIsReplayedAsFarAsItGoes) {
+  const std::string head = board_dump_head;  // 19 lines
+  const std::string two_pulses = head + "#10\n1!\n#20\n0!\n#30\n1!\n#40\n0!\n";  // to line 27
+  struct row {
+    const char* what;
+    std::string text;
+    std::int64_t early_line;  // 0: ends as it should
+    const char* what_is_missing;
+    std::int64_t x_plus;
+  };
+  const char* const cut = "the line stops without a newline, in the middle of a word";
+  const char* const no_stamp = "no time stamp follows the last changes";
+  const char* const in_section = "the dump stops inside a section";
+  const std::vector<row> rows = {
+      {"closed by a time stamp", two_pulses + "#50\n", 0, "", 2},
+      {"only its definitions", head.substr(0, head.find("#0")), 0, "", 0},
+      {"the starting levels, no time stamp after them", head, 19, no_stamp, 0},
+      {"cut in a change", two_pulses + "#50\n1", 29, cut, 2},
+      {"cut after a change, before its newline", two_pulses + "#50\n1!", 29, cut, 2},
+      {"cut in a time stamp", two_pulses + "#5", 28, cut, 2},
+      {"no closing time stamp", two_pulses + "#50\n1!\n", 29, no_stamp, 3},
+      {"inside a $dumpall", two_pulses + "#50\n$dumpall\n1!\n", 30, in_section, 3},
+      {"cut inside a $comment", two_pulses + "$comment stopped", 28, cut, 2},
+      {"inside a $comment, after a blank", two_pulses + "$comment stopped ", 28, in_section, 2},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (const std::size_t piece : {1U, 7U, 4096U}) {
+      port_replay replay(0, 1);
+      vcd_reader reader(replay);
+      for (std::size_t at = 0; at < r.text.size(); at += piece) {
+        reader.feed(std::string_view(r.text).substr(at, piece));
+      }
+      reader.finish();
+      EXPECT_EQ(reader.ends_early().line, r.early_line);
+      EXPECT_TRUE(reader.ends_early().what.starts_with(r.what_is_missing))
+          << reader.ends_early().what;
+      EXPECT_EQ(replay.pulses(axis::x).plus, r.x_plus);
+    }
+  }
+}
+
+TEST(VcdReader, EveryVariableOfAnIdentifierFollowsIt) {
+  // X_STEP and Y_STEP share "s", X_ON and Y_ON share "o", and a foreign
+  // variable shares X_DIR's "d": both axes step together.
+  const std::string aliased =
+      "$var wire 1 s X_STEP $end\n$var wire 1 d X_DIR $end\n$var wire 1 o X_ON $end\n"
+      "$var wire 1 s Y_STEP $end\n$var wire 1 e Y_DIR $end\n$var wire 1 o Y_ON $end\n"
+      "$var wire 1 d probe $end\n$enddefinitions $end\n"
+      "#0\n$dumpvars\n0s\n0d\n1o\n1e\n$end\n"
+      "#1\n1s\n#2\n0s\n#3\n1d\n#4\n1s\n#5\n0o\n0s\n#6\n1s\n#7\n";
+  for (const std::size_t piece : {1U, 4096U}) {
+    SCOPED_TRACE(piece);
+    const outcome o = read_in_pieces<vcd_reader>(aliased, piece, 0, 1);
+    EXPECT_EQ(o.x, (axis_pulses{1, 1, 1}));
+    EXPECT_EQ(o.y, (axis_pulses{2, 0, 1}));
+    EXPECT_EQ(o.end, (step_point{0, 2}));
+  }
+  // A value only some of its variables can take is refused, naming the
+  // first of the port's lines.
+  std::string message;
+  EXPECT_EQ(error_line<vcd_reader>(aliased.substr(0, aliased.find("#0")) + "#0\nxs\n", message),
+            10);
+  EXPECT_EQ(message, "X_STEP gets the level x: the replay needs 0 or 1");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "svg_picture.h"
@@ -110,6 +112,62 @@ TEST(SvgPicture, TheFrameHoldsThePathAtEqualScale) {
     const double up = layout.height_px / (layout.view.top - layout.view.bottom);
     EXPECT_NEAR(across / up, 1.0, 0.01);
     EXPECT_EQ(std::max(layout.width_px, layout.height_px), 900);
+  }
+}
+
+// A path of `steps` steps along each axis, towards +.
+step_path square_path(int steps) {
+  step_path path;
+  for (int i = 0; i < steps; ++i) {
+    path.step(axis::x, 1);
+  }
+  for (int i = 0; i < steps; ++i) {
+    path.step(axis::y, 1);
+  }
+  return path;
+}
+
+TEST(SvgPicture, APathItsNumbersCannotHoldIsNotDrawn) {
+  // A scale of 4 mm or more draws whole millimetres: 2^62 of them at most.
+  constexpr double big = 0x1p60;
+  struct row {
+    const char* what;
+    int steps;
+    mm_per_step scale;
+    std::optional<picture_fault> fault;
+  };
+  const std::vector<row> rows = {
+      {"usual", 1000, {0.0125, 0.005}, std::nullopt},
+      {"3 steps of 2^60 mm", 3, {big, big}, std::nullopt},
+      {"4 steps of 2^60 mm along X", 4, {big, 1.0}, picture_fault{axis::x, true}},
+      {"4 steps of 2^60 mm along Y", 4, {1.0, -big}, picture_fault{axis::y, true}},
+      {"1e300 mm per step", 1, {1e300, 1e300}, picture_fault{axis::x, true}},
+      {"not a number", 1, {1.0, std::nan("")}, picture_fault{axis::y, true}},
+      {"a picture a pixel cannot measure", 1, {1e-310, 1e-309}, picture_fault{axis::x, false}},
+      {"the smaller scale is named", 1, {1e-309, -1e-310}, picture_fault{axis::y, false}},
+      {"small yet measurable", 1, {1e-300, 1e-300}, std::nullopt},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const step_path path = square_path(r.steps);
+    const std::optional<picture_fault> fault = picture_fault_of(path, r.scale);
+    ASSERT_EQ(fault.has_value(), r.fault.has_value());
+    std::string svg;
+    const auto out = [&](std::string_view text) { svg += text; };
+    if (!fault) {
+      write_picture(path, r.scale, "t", out);
+      EXPECT_TRUE(svg.ends_with("</svg>\n"));
+      continue;
+    }
+    EXPECT_EQ(fault->along, r.fault->along);
+    EXPECT_EQ(fault->too_large, r.fault->too_large);
+    EXPECT_THROW(write_picture(path, r.scale, "t", out), std::invalid_argument);
+    EXPECT_EQ(svg, "");  // refused before any output
+    if (fault->too_large) {  // the path data alone has no pixels to measure
+      EXPECT_THROW(write_path_data(path, r.scale, path_decimals(r.scale), out),
+                   std::invalid_argument);
+      EXPECT_EQ(svg, "");
+    }
   }
 }
 
