@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "pacing_delay.h"
@@ -71,13 +70,6 @@ std::string spiralplot_program() { return SPIRALPLOT_PROGRAM; }
 std::string dragonplot_program() { return DRAGONPLOT_PROGRAM; }
 std::string portreset_program() { return PORTRESET_PROGRAM; }
 std::string test_plotter_program() { return TEST_PLOTTER_PROGRAM; }
-
-std::string without_clock(const std::string& output) {
-  static const std::regex stamp(R"((Start time: |Stop time:  )(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))");
-  static const std::regex elapsed(R"(Elapsed clock time: .*)");
-  const std::string stamped = std::regex_replace(output, stamp, "$1<stamp>");
-  return std::regex_replace(stamped, elapsed, "Elapsed clock time: <elapsed>");
-}
 
 std::vector<std::string> line_writes(const std::vector<std::string>& log) {
   std::vector<std::string> writes;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "without_clock.h"
 
 struct program_run {
   process_runner::result result;
@@ -48,10 +49,6 @@ std::string spiralplot_program();
 std::string dragonplot_program();
 std::string portreset_program();
 std::string test_plotter_program();
-
-// The output with the stamps and the elapsed-time figures, which depend on
-// the clock, replaced by placeholders.
-std::string without_clock(const std::string& output);
 
 // The direction writes and pulses of the run's walk, segment by segment.
 std::vector<logged_segment> logged_segments(const std::vector<std::string>& log);
