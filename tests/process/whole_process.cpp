@@ -107,6 +107,29 @@ std::vector<logged_segment> logged_segments(const std::vector<std::string>& log)
   return segments;
 }
 
+pulses_by_level pulses_by_direction_level(const std::vector<std::string>& log) {
+  pulses_by_level pulses;
+  int level[8] = {};  // the levels the log has written so far
+  for (const std::string& write : line_writes(log)) {
+    int line = 0;
+    int to = 0;
+    std::istringstream(write) >> line >> to;
+    if (line < 0 || line > 7) {
+      continue;
+    }
+    to = to != 0 ? 1 : 0;
+    if (to == 1 && level[line] == 0) {
+      if (line == 0) {
+        ++pulses.x[level[1]];
+      } else if (line == 3) {
+        ++pulses.y[level[4]];
+      }
+    }
+    level[line] = to;
+  }
+  return pulses;
+}
+
 std::string total_line_for(const std::vector<std::string>& log, int delay_x, int delay_y) {
   double total = 0.0;
   for (const std::string& write : line_writes(log)) {

@@ -53,6 +53,15 @@ std::string test_plotter_program();
 // The direction writes and pulses of the run's walk, segment by segment.
 std::vector<logged_segment> logged_segments(const std::vector<std::string>& log);
 
+// The step pulses of the log, the rising edges of X_STEP and Y_STEP, by
+// the level the axis's direction line held at the time: x[0] while X_DIR
+// was low, x[1] while it was high.
+struct pulses_by_level {
+  int x[2] = {0, 0};
+  int y[2] = {0, 0};
+};
+pulses_by_level pulses_by_direction_level(const std::vector<std::string>& log);
+
 // The printed pacing total that pacing every pulse of the log in turn
 // gives, as "\n%12.5f\n".
 std::string total_line_for(const std::vector<std::string>& log, int delay_x, int delay_y);
