@@ -57,6 +57,7 @@ program_run WholeProcess::run(const std::string& program, const std::string& inp
 
   program_run run;
   run.result = process_runner::run(program, args, variables, input, work_folder);
+  expect_within_bounds(run.result, folder + "/board.log");
   std::ifstream log(folder + "/board.log");
   for (std::string line; std::getline(log, line);) {
     run.log.push_back(line);
@@ -64,6 +65,16 @@ program_run WholeProcess::run(const std::string& program, const std::string& inp
   std::ifstream port(board_folder + "/board0-port10", std::ios::binary);
   run.port.assign(std::istreambuf_iterator<char>(port), std::istreambuf_iterator<char>());
   return run;
+}
+
+void expect_within_bounds(const process_runner::result& result, const std::string& log_path) {
+  EXPECT_EQ(result.bound_reached, "") << "the program ran away and was ended at the runner's bound";
+  // The log is written by a process of the board library's own, which the
+  // file size bound ends without the program noticing.
+  std::error_code no_log;
+  const auto log_size = fs::file_size(log_path, no_log);
+  EXPECT_TRUE(no_log || log_size < process_runner::file_size_bound)
+      << "the board's call log reached the runner's file size bound: the program ran away";
 }
 
 std::string spiralplot_program() { return SPIRALPLOT_PROGRAM; }

@@ -44,6 +44,10 @@ class WholeProcess : public testing::Test {
   std::string board_folder;
 };
 
+// Fails the test when the run was ended at one of the runner's bounds or
+// its call log reached the file size bound: the program ran away.
+void expect_within_bounds(const process_runner::result& result, const std::string& log_path);
+
 // The program files, from the build.
 std::string spiralplot_program();
 std::string dragonplot_program();
