@@ -6,7 +6,10 @@
 // every child (and what it starts) gets bounds on the size of the files it
 // writes and on its processor time, and the runner bounds the time it
 // waits for the child and the output it keeps. A child that reaches a
-// bound is ended and its result says which bound it was.
+// bound is ended and its result says which bound it was. A process the
+// child started is ended by the bounds it inherited, but only the child's
+// own end is seen here: whoever knows the files such a process writes
+// checks their size (the whole-process fixture does it for the call log).
 #pragma once
 
 #include <sys/types.h>
