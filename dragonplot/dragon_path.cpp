@@ -112,7 +112,12 @@ step_target dragon_target(const dragon_state& s, double kx, double ky) {
   return {s.x_mm * kx + s.origin_x, s.y_mm * ky + s.origin_y};
 }
 
-void print_dragon_progress(std::int32_t k) { std::printf("%8d\n", k); }
+void print_dragon_progress(std::int32_t k) {
+  std::printf("%8d\n", k);
+  // Shown as the tool gets there, also when the output goes to a pipe or a
+  // file rather than a console.
+  std::fflush(stdout);
+}
 
 void dragon_walk(dragon_path& dragon, motion_state& motion) {
   board_run run;

@@ -50,7 +50,7 @@ std::int32_t fold_turn(std::int32_t k);
 // point moved by two_c where the turn undoes the previous one.
 void dragon_transition(dragon_state& state, std::int32_t turn);
 
-// "%8d\n": the index reached.
+// "%8d\n": the index reached, shown at once whatever the output is.
 void print_dragon_progress(std::int32_t k);
 
 // The curve point of the state in motor steps: x_mm x kx + origin_x,

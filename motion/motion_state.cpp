@@ -13,9 +13,12 @@
 
 namespace {
 
-// The value the conversion to int32 would give, or false when it would not
-// fit (NaN included).
+// Whether the conversion to int32, which truncates, has a value: false
+// beyond the 32-bit range and for NaN.
 bool fits_int32(double value) { return value > -2147483649.0 && value < 2147483648.0; }
+
+// Y's delay before its conversion to int32: delay x (kx / ky) + 0.5.
+double scaled_delay_y_unconverted(double ratio, std::int32_t delay) { return delay * ratio + 0.5; }
 
 double steps_per_mm(const axis_config& axis) { return static_cast<double>(axis.steps) / axis.mm; }
 
@@ -31,7 +34,7 @@ void board_run::stop_overlong_segment() {
 std::int32_t scaled_delay_y(double kx, double ky, std::int32_t delay) {
   const double ratio = kx / ky;
   if (ratio >= 1.0) {
-    return static_cast<std::int32_t>(delay * ratio + 0.5);
+    return static_cast<std::int32_t>(scaled_delay_y_unconverted(ratio, delay));
   }
   return delay;
 }
@@ -53,7 +56,7 @@ motion_refusal check_motion_setup(const machine_config& config, std::int32_t del
     return motion_refusal::delay_out_of_range;
   }
   if (ratio >= 1.0) {
-    const double scaled = delay * ratio + 0.5;
+    const double scaled = scaled_delay_y_unconverted(ratio, delay);
     if (!fits_int32(scaled)) {
       return motion_refusal::delay_y_out_of_range;
     }

@@ -92,6 +92,9 @@ step_target spiral_target(const spiral_state& s, double kx, double ky) {
 
 void print_spiral_progress(const spiral_state& state, const motion_state& motion) {
   print_spiral_line("%6d v: %9.5f x: %9.3f y: %9.3f rx: %9.3f ry: %9.3f\n", state, motion);
+  // Shown as the tool gets there, also when the output goes to a pipe or a
+  // file rather than a console.
+  std::fflush(stdout);
 }
 
 void spiral_walk(spiral_path& spiral, motion_state& motion) {

@@ -65,7 +65,8 @@ void spiral_advance(spiral_state& state);
 step_target spiral_target(const spiral_state& state, double kx, double ky);
 
 // "%6d v: ... ry: %9.3f\n": segments so far, the angle, the tracked
-// position (steps) and the radii (mm) before the next segment.
+// position (steps) and the radii (mm) before the next segment; shown at
+// once, whatever the output is.
 void print_spiral_progress(const spiral_state& state, const motion_state& motion);
 
 // The walk: while the walk goes on, a progress line every 20 segments (the

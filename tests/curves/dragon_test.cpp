@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "counting_run.h"
+
 TEST(FoldTurn, IsTheRegularPaperFoldingSequence) {
   std::vector<int> first_sixteen;
   for (std::int32_t k = 1; k <= 16; ++k) {
@@ -123,4 +125,62 @@ TEST(DragonWalk, NoPointIsVisitedTwice) {
       EXPECT_EQ(r.moves.size(), (std::size_t{1} << (order + 4)) - 1) << "order " << order;
     }
   }
+}
+
+// The figures below come from tests/curves/golden_figures.py (its
+// dragon-targets table), a separate computation of the dragon's rules: the
+// fold turn from its closed form, the heading turned a quarter, the point
+// moved where a turn undoes the one before. Unequal calibrations, one of
+// them negative: 80 steps/mm on X, -60 on Y. Order -1, c = 0.3 mm.
+const machine_config unequal_axes{{400, 5.0, 1}, {150, -2.5, 0}};
+const dragon_params golden_dragon{-1, 0.3, 1};
+
+TEST(DragonGeometry, PointsAndTargetsMatchTheGoldenTable) {
+  struct row {
+    std::int32_t k, heading, back;
+    double x_mm, y_mm, target_x, target_y;
+  };
+  const motion_state motion = motion_setup(unequal_axes, golden_dragon.delay);
+  dragon_state s = dragon_setup(golden_dragon, motion.kx, motion.ky);
+  EXPECT_EQ(s.segment_count, 16);
+  for (const row& c : {
+           row{1, 0, 3, 0.0, 0.0, 0.0, 0.0},
+           row{2, 3, 2, 0.0, 0.0, 0.0, 0.0},
+           row{3, 0, 1, 0.0, 0.6, 0.0, -36.0},
+           row{4, 3, 2, 0.6, 0.6, 48.0, -36.0},
+           row{5, 2, 1, 0.6, 0.6, 48.0, -36.0},
+           row{6, 3, 0, 1.2, 0.6, 96.0, -36.0},
+           row{7, 0, 1, 1.2, 0.6, 96.0, -36.0},
+           row{8, 3, 2, 1.7999999999999998, 0.6, 144.0, -36.0},
+           row{9, 2, 1, 1.7999999999999998, 0.6, 144.0, -36.0},
+           row{10, 1, 0, 1.7999999999999998, 0.6, 144.0, -36.0},
+           row{11, 2, 3, 1.7999999999999998, 0.0, 144.0, 0.0},
+           row{12, 3, 0, 1.7999999999999998, 0.0, 144.0, 0.0},
+           row{13, 2, 1, 1.7999999999999998, -0.6, 144.0, 36.0},
+           row{14, 3, 0, 2.4, -0.6, 192.0, 36.0},
+           row{15, 0, 1, 2.4, -0.6, 192.0, 36.0},
+       }) {
+    SCOPED_TRACE(testing::Message() << "k " << c.k);
+    ASSERT_EQ(s.k, c.k);
+    dragon_transition(s, fold_turn(s.k));
+    EXPECT_EQ(s.heading, c.heading);
+    EXPECT_EQ(s.back, c.back);
+    EXPECT_EQ(s.x_mm, c.x_mm);
+    EXPECT_EQ(s.y_mm, c.y_mm);
+    const step_target target = dragon_target(s, motion.kx, motion.ky);
+    EXPECT_EQ(target.x, c.target_x);
+    EXPECT_EQ(target.y, c.target_y);
+    s.k = s.k + 1;
+  }
+}
+
+TEST(DragonGeometry, TheWalkStepsToEveryPointInTurn) {
+  motion_state motion = motion_setup(unequal_axes, golden_dragon.delay);
+  dragon_state s = dragon_setup(golden_dragon, motion.kx, motion.ky);
+  counting_run run;
+  dragon_walk_through(run, s, motion);
+  EXPECT_EQ(s.k, 16);
+  // Segments, X+ X- Y+ Y- pulses, end position, pacing total.
+  EXPECT_EQ(totals_of(run, motion),
+            (walk_totals{15, 184, 0, 68, 34, 192.0, 36.0, 4281.689332234796}));
 }

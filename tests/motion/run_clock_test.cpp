@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "central_european_time.h"
+
 namespace {
 
 local_time at(std::int64_t year, int month, int day, int hour, int minute, int second) {
@@ -128,10 +130,12 @@ TEST(RunClock, ATimeThatCannotBeReadOrConvertedIsNeverUsed) {
 }
 
 TEST(SystemClock, ConvertsUnderTheMachinesTimeZoneRules) {
-  // Europe/Berlin: 2026-03-29 01:59:59 CET is followed by 03:00:00 CEST.
+  // Central European time, 2026-03-29 01:59:59 CET is followed by 03:00:00
+  // CEST. The rules are Berlin's, given in the variable itself, so the test
+  // needs no time zone data installed on the machine.
   const char* saved = std::getenv("TZ");
   const std::string saved_tz = saved != nullptr ? saved : "";
-  setenv("TZ", "Europe/Berlin", 1);
+  setenv("TZ", central_european_time, 1);
   tzset();
   const clock_source system = system_clock_source();
   local_time before;

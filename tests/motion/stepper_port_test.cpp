@@ -22,7 +22,7 @@ TEST(StepperPort, OpenSetsUpTheLibraryInOrder) {
   stepper_port::port_open();
   const std::vector<std::string> expected = {"cbDeclareRevision 6.1", "cbErrHandling 3 0",
                                              "cbDConfigPort 0 10 1"};
-  EXPECT_EQ(recording_board::calls(), expected);
+  EXPECT_EQ(recording_board::call_texts(), expected);
 }
 
 TEST(StepperPort, OperationsWriteTheWiringTableSequences) {
@@ -41,5 +41,5 @@ TEST(StepperPort, OperationsWriteTheWiringTableSequences) {
 TEST(StepperPort, EveryWriteGoesToBoardZeroPortTen) {
   recording_board::clear();
   stepper_port::set_line(stepper_port::Y_DIR, 1);
-  EXPECT_EQ(recording_board::calls(), std::vector<std::string>{"cbDBitOut 0 10 4 1"});
+  EXPECT_EQ(recording_board::call_texts(), std::vector<std::string>{"cbDBitOut 0 10 4 1"});
 }

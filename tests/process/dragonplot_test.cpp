@@ -106,6 +106,30 @@ TEST_F(Dragonplot, SegmentCountsProgressLinesAndEndPoints) {
   }
 }
 
+TEST_F(Dragonplot, UnequalAxesBothWaysWithADelayMatchFiguresComputedApart) {
+  // -300 steps per 2 mm on X (-150 steps/mm, X_DIR low for +X), 100 steps
+  // per -1 mm on Y (-100 steps/mm, Y_DIR high for +Y): a move of 2 x 0.25
+  // mm is 75 steps on X, 50 on Y, each turned by its negative calibration;
+  // Y's delay of 3 is scaled by 1.5 to 5. The expected figures are those of
+  // tests/curves/golden_figures.py (its dragonplot-run table), a separate
+  // computation of the dragon, the engine and the pacing.
+  write_config("-300 2.0 0\n100 -1.0 1\n");
+  const program_run r = run(dragonplot_program(), "3 0.25 3 Y\n");
+  EXPECT_EQ(r.result.exit_code, 0);
+  EXPECT_NE(without_clock(r.result.out)
+                .find("Start time: <stamp>\n\n     128\n     256\n\nStop time:  <stamp>\n"),
+            std::string::npos)
+      << r.result.out;
+  EXPECT_EQ(logged_segments(r.log).size(), 255U);
+  const pulses_by_level pulses = pulses_by_direction_level(r.log);
+  EXPECT_EQ(pulses.x[0], 2920) << "X towards +";
+  EXPECT_EQ(pulses.x[1], 1752) << "X towards -";
+  EXPECT_EQ(pulses.y[1], 1536) << "Y towards +";
+  EXPECT_EQ(pulses.y[0], 1488) << "Y towards -";
+  EXPECT_TRUE(r.result.out.ends_with("\n135210.14851\n")) << r.result.out;
+  EXPECT_EQ(r.port, "00000000");
+}
+
 TEST_F(Dragonplot, RefusedAnswersEndTheRunWithTheDriversOn) {
   struct row {
     const char* name;
@@ -121,7 +145,7 @@ TEST_F(Dragonplot, RefusedAnswersEndTheRunWithTheDriversOn) {
                "\n\nThe answer is out of range. Program terminated.\n\n"},
            row{"order too large", "26 0.75 0 Y",
                "\n\nDragon curve order too large: the largest order is 25. Program terminated.\n\n"},
-           row{"largest order", "2147483647 0.75 0 Y",
+           row{"largest 32-bit order", "2147483647 0.75 0 Y",
                "\n\nDragon curve order too large: the largest order is 25. Program terminated.\n\n"},
        }) {
     SCOPED_TRACE(c.name);

@@ -6,14 +6,12 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <fstream>
 #include <random>
 #include <regex>
-#include <thread>
 
 #include "whole_process.h"
 
@@ -103,11 +101,13 @@ class hostile_input {
   std::mt19937 random_;
 };
 
+// The rounds are the same in every run, so a failure can be replayed;
+// STEPTABLE_FUZZ_SEED gives other rounds.
 std::uint32_t fuzz_seed() {
   if (const char* given = std::getenv("STEPTABLE_FUZZ_SEED")) {
     return static_cast<std::uint32_t>(std::strtoul(given, nullptr, 10));
   }
-  return std::random_device{}();
+  return 20261216;
 }
 
 }  // namespace
@@ -141,20 +141,20 @@ TEST_F(Robustness, HostileAnswersAndCalibrationsEndInADefinedWay) {
 
 TEST_F(Robustness, APlotterKilledMidRunLeavesWholeFilesAndPortresetSwitchesOff) {
   write_config("200 1.0 0\n200 1.0 1\n");
-  const std::uint32_t seed = fuzz_seed();
-  SCOPED_TRACE("replay with STEPTABLE_FUZZ_SEED=" + std::to_string(seed));
-  std::mt19937 random(seed);
   const process_runner::environment board = {{"BOARDSIM_DIR", board_folder},
                                              {"BOARDSIM_LOG", folder + "/board.log"}};
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  // The run lasts seconds and prints a line every 128 segments up to 8064:
+  // each attempt kills it after another of them, while it steps and logs.
+  for (const char* progress : {"     128\n", "    1024\n", "    2048\n", "    3072\n", "    4096\n"}) {
+    SCOPED_TRACE(testing::Message() << "killed after the progress line " << progress);
     process_runner::child plotter =
         process_runner::start(dragonplot_program(), {}, board, {}, work_folder);
-    // The run lasts seconds: the kill comes while it steps and logs.
     plotter.send("8 0.75 1 Y\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 1000)(random)));
+    ASSERT_TRUE(plotter.read_until(progress)) << plotter.printed();
     plotter.signal(SIGKILL);
     const process_runner::result killed = plotter.finish();
     EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_EQ(killed.bound_reached, "");
 
     const std::string port = file_text(board_folder + "/board0-port10");
     EXPECT_TRUE(well_formed_port(port)) << port;
@@ -181,6 +181,8 @@ TEST_F(Robustness, TwoPlottersAtOnceLeaveAWellFormedPort) {
   process_runner::child second = process_runner::start(spiralplot_program(), {}, board, "20 20 3 50 0 Y\n", work_folder);
   const process_runner::result a = first.finish();
   const process_runner::result b = second.finish();
+  expect_within_bounds(a, folder + "/board.log");
+  expect_within_bounds(b, folder + "/board.log");
   EXPECT_EQ(a.exit_code, 0);
   EXPECT_EQ(b.exit_code, 0);
   EXPECT_EQ(a.err + b.err, "");

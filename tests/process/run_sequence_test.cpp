@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "central_european_time.h"
 #include "pacing_delay.h"
 #include "whole_process.h"
 
@@ -173,9 +174,11 @@ TEST_F(RunSequence, StampsAndElapsedTimeUnderARealTimeZone) {
   // A fake clock that starts at 01:59:59 local time on the night Berlin
   // moves its clocks forward, and advances one second at every reading:
   // the run takes one second and is reported as an hour and a second.
+  // Berlin's rules are given in the variable itself, so the test needs no
+  // time zone data installed on the machine.
   write_config(config);
   const program_run r = run(test_plotter_program(), "0\nY\n",
-                            {{"TZ", "Europe/Berlin"},
+                            {{"TZ", central_european_time},
                              {"LD_PRELOAD", FAKETIME_LIBRARY},
                              {"FAKETIME", "@2026-03-29 01:59:59 i1.0"},
                              {"ASAN_OPTIONS", "verify_asan_link_order=0"}});

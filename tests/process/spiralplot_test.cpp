@@ -108,6 +108,33 @@ TEST_F(Spiralplot, ThePacingTotalAddsTheWaitOfEveryPulse) {
   EXPECT_EQ(logged_segments(r.log).size(), 101U);
 }
 
+TEST_F(Spiralplot, UnequalAxesBothWaysWithADelayMatchFiguresComputedApart) {
+  // 300 steps per 5 mm on X (60 steps/mm, X_DIR high for +X), 50 steps per
+  // 2 mm on Y (25 steps/mm, Y_DIR low for +Y): Y's delay of 1 is scaled by
+  // 2.4 to 2. The expected lines, pulses and total are those of
+  // tests/curves/golden_figures.py (its spiralplot-run table), a separate
+  // computation of the spiral, the engine and the pacing.
+  write_config("300 5.0 1\n50 2.0 0\n");
+  const program_run r = run(spiralplot_program(), "4 3 1.5 40 1 Y\n");
+  EXPECT_EQ(r.result.exit_code, 0);
+  EXPECT_NE(without_clock(r.result.out)
+                .find("Start time: <stamp>\n\n"
+                      "     0 v:   0.00000 x:     0.000 y:     0.000 rx:     0.000 ry:     0.000\n"
+                      "    20 v:   3.14159 x:   -79.682 y:     0.236 rx:     1.333 ry:     1.000\n"
+                      "    40 v:   6.28319 x:   159.780 y:    -0.272 rx:     2.667 ry:     2.000\n"
+                      "   60 v:   9.42478 x:  -239.675 y:     0.537 rx:     4.000 ry:     3.000\n"
+                      "\nStop time:  <stamp>\n"),
+            std::string::npos)
+      << r.result.out;
+  const pulses_by_level pulses = pulses_by_direction_level(r.log);
+  EXPECT_EQ(pulses.x[1], 222) << "X towards +";
+  EXPECT_EQ(pulses.x[0], 447) << "X towards -";
+  EXPECT_EQ(pulses.y[0], 88) << "Y towards +";
+  EXPECT_EQ(pulses.y[1], 89) << "Y towards -";
+  EXPECT_TRUE(r.result.out.ends_with("\n 12910.70232\n")) << r.result.out;
+  EXPECT_EQ(r.port, "00000000");
+}
+
 TEST_F(Spiralplot, RefusedAnswersEndTheRunWithTheDriversOn) {
   struct row {
     const char* name;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "pacing_delay.h"
@@ -58,6 +57,7 @@ program_run WholeProcess::run(const std::string& program, const std::string& inp
 
   program_run run;
   run.result = process_runner::run(program, args, variables, input, work_folder);
+  expect_within_bounds(run.result, folder + "/board.log");
   std::ifstream log(folder + "/board.log");
   for (std::string line; std::getline(log, line);) {
     run.log.push_back(line);
@@ -67,17 +67,20 @@ program_run WholeProcess::run(const std::string& program, const std::string& inp
   return run;
 }
 
+void expect_within_bounds(const process_runner::result& result, const std::string& log_path) {
+  EXPECT_EQ(result.bound_reached, "") << "the program ran away and was ended at the runner's bound";
+  // The log is written by a process of the board library's own, which the
+  // file size bound ends without the program noticing.
+  std::error_code no_log;
+  const auto log_size = fs::file_size(log_path, no_log);
+  EXPECT_TRUE(no_log || log_size < process_runner::file_size_bound)
+      << "the board's call log reached the runner's file size bound: the program ran away";
+}
+
 std::string spiralplot_program() { return SPIRALPLOT_PROGRAM; }
 std::string dragonplot_program() { return DRAGONPLOT_PROGRAM; }
 std::string portreset_program() { return PORTRESET_PROGRAM; }
 std::string test_plotter_program() { return TEST_PLOTTER_PROGRAM; }
-
-std::string without_clock(const std::string& output) {
-  static const std::regex stamp(R"((Start time: |Stop time:  )(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))");
-  static const std::regex elapsed(R"(Elapsed clock time: .*)");
-  const std::string stamped = std::regex_replace(output, stamp, "$1<stamp>");
-  return std::regex_replace(stamped, elapsed, "Elapsed clock time: <elapsed>");
-}
 
 std::vector<std::string> line_writes(const std::vector<std::string>& log) {
   std::vector<std::string> writes;
@@ -113,6 +116,29 @@ std::vector<logged_segment> logged_segments(const std::vector<std::string>& log)
     }
   }
   return segments;
+}
+
+pulses_by_level pulses_by_direction_level(const std::vector<std::string>& log) {
+  pulses_by_level pulses;
+  int level[8] = {};  // the levels the log has written so far
+  for (const std::string& write : line_writes(log)) {
+    int line = 0;
+    int to = 0;
+    std::istringstream(write) >> line >> to;
+    if (line < 0 || line > 7) {
+      continue;
+    }
+    to = to != 0 ? 1 : 0;
+    if (to == 1 && level[line] == 0) {
+      if (line == 0) {
+        ++pulses.x[level[1]];
+      } else if (line == 3) {
+        ++pulses.y[level[4]];
+      }
+    }
+    level[line] = to;
+  }
+  return pulses;
 }
 
 std::string total_line_for(const std::vector<std::string>& log, int delay_x, int delay_y) {

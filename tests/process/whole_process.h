@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "without_clock.h"
 
 struct program_run {
   process_runner::result result;
@@ -43,18 +44,27 @@ class WholeProcess : public testing::Test {
   std::string board_folder;
 };
 
+// Fails the test when the run was ended at one of the runner's bounds or
+// its call log reached the file size bound: the program ran away.
+void expect_within_bounds(const process_runner::result& result, const std::string& log_path);
+
 // The program files, from the build.
 std::string spiralplot_program();
 std::string dragonplot_program();
 std::string portreset_program();
 std::string test_plotter_program();
 
-// The output with the stamps and the elapsed-time figures, which depend on
-// the clock, replaced by placeholders.
-std::string without_clock(const std::string& output);
-
 // The direction writes and pulses of the run's walk, segment by segment.
 std::vector<logged_segment> logged_segments(const std::vector<std::string>& log);
+
+// The step pulses of the log, the rising edges of X_STEP and Y_STEP, by
+// the level the axis's direction line held at the time: x[0] while X_DIR
+// was low, x[1] while it was high.
+struct pulses_by_level {
+  int x[2] = {0, 0};
+  int y[2] = {0, 0};
+};
+pulses_by_level pulses_by_direction_level(const std::vector<std::string>& log);
 
 // The printed pacing total that pacing every pulse of the log in turn
 // gives, as "\n%12.5f\n".

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -55,6 +58,32 @@ std::vector<std::string> merged_environment(const environment& variables) {
   return merged;
 }
 
+long long monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// In the child, before exec: the bounds on its files and processor time,
+// which every process it starts inherits. The soft processor bound ends it
+// with SIGXCPU, the hard one a little later with SIGKILL.
+bool set_child_bounds() {
+  const rlimit file_size{file_size_bound, file_size_bound};
+  const rlimit cpu{cpu_seconds_bound, cpu_seconds_bound + 5};
+  return ::setrlimit(RLIMIT_FSIZE, &file_size) == 0 && ::setrlimit(RLIMIT_CPU, &cpu) == 0;
+}
+
+// The bound a child's end shows, if any.
+std::string bound_of_signal(int signal_number) {
+  if (signal_number == SIGXFSZ) {
+    return "file size";
+  }
+  if (signal_number == SIGXCPU) {
+    return "processor time";
+  }
+  return {};
+}
+
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> result;
   for (std::string& s : strings) {
@@ -91,7 +120,7 @@ child start(const std::string& program, const std::vector<std::string>& args,
     default_action.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &default_action, nullptr);
     int error_number = 0;
-    if (::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0 ||
+    if (!set_child_bounds() || ::dup2(in[0], 0) < 0 || ::dup2(out[1], 1) < 0 ||
         ::dup2(err[1], 2) < 0 ||
         (!working_folder.empty() && ::chdir(working_folder.c_str()) != 0)) {
       error_number = errno;
@@ -113,6 +142,7 @@ child start(const std::string& program, const std::vector<std::string>& args,
 
   child started;
   started.pid_ = pid;
+  started.deadline_ms_ = monotonic_ms() + wall_seconds_bound * 1000LL;
   started.in_ = in[1];
   started.out_ = out[0];
   started.err_ = err[0];
@@ -128,6 +158,7 @@ child start(const std::string& program, const std::vector<std::string>& args,
 
 child::child(child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
+      deadline_ms_(other.deadline_ms_),
       in_(std::exchange(other.in_, -1)),
       out_(std::exchange(other.out_, -1)),
       err_(std::exchange(other.err_, -1)),
@@ -167,12 +198,17 @@ void child::signal(int number) {
   }
 }
 
-void child::send(const std::string& text) {
+void child::send(const std::string& text, int patience_ms) {
   std::size_t written = 0;
   while (written < text.size()) {
     pollfd fd{in_, POLLOUT, 0};
-    if (::poll(&fd, 1, -1) < 0 && errno != EINTR) {
+    const int ready = ::poll(&fd, 1, patience_ms);
+    if (ready < 0 && errno != EINTR) {
       fail("poll");
+    }
+    if (ready == 0) {
+      errno = ETIMEDOUT;
+      fail("the child takes no input");
     }
     const ssize_t n = ::write(in_, text.data() + written, text.size() - written);
     if (n > 0) {
@@ -198,9 +234,20 @@ result child::finish() {
   ::pthread_sigmask(SIG_BLOCK, &block_pipe, &previous);
 
   while (out_ >= 0 || err_ >= 0 || in_ >= 0) {
+    const long long left_ms = deadline_ms_ - monotonic_ms();
+    const bool too_much = r.out.size() > output_bound || r.err.size() > output_bound;
+    if (left_ms <= 0 || too_much) {
+      // Ended by the runner: what it printed so far is kept.
+      r.bound_reached = too_much ? "output size" : "wall-clock time";
+      ::kill(pid_, SIGKILL);
+      close_fd(out_);
+      close_fd(err_);
+      close_fd(in_);
+      break;
+    }
     std::array<pollfd, 3> fds{
         {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {in_, POLLOUT, 0}}};
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    if (::poll(fds.data(), fds.size(), static_cast<int>(std::min(left_ms, 1000LL))) < 0) {
       if (errno == EINTR) {
         continue;
       }
@@ -237,17 +284,32 @@ result child::finish() {
   }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
+  // A child that closed its output has almost always ended; one that has
+  // not by the deadline is ended here.
   int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0) {
-    if (errno != EINTR) {
+  for (;;) {
+    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) {
+      break;
+    }
+    if (ended < 0 && errno != EINTR) {
       fail("waitpid");
     }
+    if (monotonic_ms() >= deadline_ms_ && r.bound_reached.empty()) {
+      r.bound_reached = "wall-clock time";
+      ::kill(pid_, SIGKILL);
+    }
+    const timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
   }
   pid_ = -1;
   if (WIFEXITED(status)) {
     r.exit_code = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     r.signal = WTERMSIG(status);
+    if (r.bound_reached.empty()) {
+      r.bound_reached = bound_of_signal(r.signal);
+    }
   }
   return r;
 }

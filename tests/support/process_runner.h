@@ -1,10 +1,20 @@
 // Runs a program as a child process and collects what it printed and how it
 // ended. Both output pipes are read together, so a child printing a lot on
 // either one never blocks.
+//
+// A program under test that runs away cannot take the machine with it:
+// every child (and what it starts) gets bounds on the size of the files it
+// writes and on its processor time, and the runner bounds the time it
+// waits for the child and the output it keeps. A child that reaches a
+// bound is ended and its result says which bound it was. A process the
+// child started is ended by the bounds it inherited, but only the child's
+// own end is seen here: whoever knows the files such a process writes
+// checks their size (the whole-process fixture does it for the call log).
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +26,23 @@ namespace process_runner {
 // programs under test).
 using environment = std::vector<std::pair<std::string, std::string>>;
 
+// Largest file a child may write: far beyond any call log of a test run.
+inline constexpr std::size_t file_size_bound = std::size_t{64} << 20;
+// Processor seconds a child may use, and wall-clock seconds the runner
+// waits for it to end; every run of the tests takes a few seconds at most.
+inline constexpr int cpu_seconds_bound = 60;
+inline constexpr int wall_seconds_bound = 120;
+// Bytes of standard output and of standard error kept from a child.
+inline constexpr std::size_t output_bound = std::size_t{64} << 20;
+
 struct result {
   int exit_code = -1;  // the exit status, when the child exited
   int signal = 0;      // the signal that ended it, otherwise
   std::string out;
   std::string err;
+  // Empty, or the bound the child reached and was ended for: "file size",
+  // "processor time", "wall-clock time" or "output size".
+  std::string bound_reached;
 };
 
 // A started child; finish() feeds its standard input, reads its output to
@@ -40,8 +62,9 @@ class child {
   // its output first, or prints nothing more for patience_ms (a guard
   // against a child waiting for input behind a prompt it never showed).
   bool read_until(const std::string& text, int patience_ms = 20000);
-  // Writes text to the child's standard input at once.
-  void send(const std::string& text);
+  // Writes text to the child's standard input at once; throws when the
+  // child takes none of it for patience_ms.
+  void send(const std::string& text, int patience_ms = 20000);
   // Sends a signal to the child (SIGKILL to stop it mid-run).
   void signal(int number);
   // What read_until has read so far; finish() reports it as the start of out.
@@ -54,6 +77,7 @@ class child {
   child() = default;
 
   pid_t pid_ = -1;
+  long long deadline_ms_ = 0;  // on the monotonic clock: wall_seconds_bound after the start
   int in_ = -1;
   int out_ = -1;
   int err_ = -1;

@@ -17,12 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "process_runner.h"
+#include "without_clock.h"
 
 namespace fs = std::filesystem;
 
@@ -69,17 +69,6 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     text.replace(at, from.size(), to);
   }
   return text;
-}
-
-// The stamps and elapsed-time figures depend on the clock (as in
-// tests/process/whole_process.cpp); a stamp that is not a date, such as
-// "unknown", stays.
-std::string without_clock(const std::string& output) {
-  static const std::regex stamp(R"((Start time: |Stop time:  )(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))");
-  static const std::regex elapsed(
-      R"(Elapsed clock time: +\d+ h +\d+ m +[0-9.]+ s ; +[0-9.]+ tot seconds)");
-  return std::regex_replace(std::regex_replace(output, stamp, "$1<stamp>"), elapsed,
-                            "Elapsed clock time: <elapsed>");
 }
 
 enum class program { spiralplot, dragonplot, portreset };

@@ -1,0 +1,10 @@
+// A plotter's console output with what depends on the clock taken out, so
+// runs at different times compare equal.
+#pragma once
+
+#include <string>
+
+// The start and stop stamps become "<stamp>" and the figures of the
+// elapsed-time line "<elapsed>"; everything else is kept, line ends
+// included.
+std::string without_clock(const std::string& output);
