@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <string>
 
-// The time of one cbDBitOut on the simulated board with its log off, one
-// store into a mapped page: bench/estimate_bench, BM_SimulatedBoardCall,
-// median of 5 repetitions on the machine of the README's Benchmarks
-// section. The real board's calls take far longer: --call-time gives them.
-inline constexpr double simulated_board_call_seconds = 1.6e-9;
+// The time of one cbDBitOut on the simulated board with its log off (a
+// store into a mapped page and its checks): bench/estimate_bench,
+// simulated_board_call, median of 5 repetitions, 2.92 ns, on the machine of
+// the README's Benchmarks section. The real board's calls take far longer:
+// --call-time gives them.
+inline constexpr double simulated_board_call_seconds = 2.9e-9;
 
 struct run_counts {
   std::int64_t x_pulses = 0;
