@@ -46,14 +46,26 @@ void refuse_svg_over_an_input(const std::string& svg) {
   }
 }
 
-// The curve's dialogue, set-up checks and walk, as the plotter runs them
-// (without the confirmation); the walk through the preview's output.
-template <typename Walk>
-void run_curve(const loaded_machine_config& loaded, std::int32_t delay, motion_state& motion,
-               Walk&& walk) {
-  echo_machine_config(loaded.config);
-  motion = motion_setup(loaded.config, delay);
-  walk(motion);
+// The plotter's road up to its confirmation (dialogue, calibration echo,
+// set-up checks), then the walk through the preview's output.
+motion_state walk_spiral(preview_run& run, const machine_config& config) {
+  spiral_path spiral;
+  const std::int32_t delay = spiral_dialogue(spiral.params);
+  echo_machine_config(config);
+  motion_state motion = motion_setup(config, delay);
+  spiral_curve_setup(spiral, motion);
+  spiral_walk_through(run, spiral.params, spiral.state, motion);
+  return motion;
+}
+
+motion_state walk_dragon(preview_run& run, const machine_config& config) {
+  dragon_path dragon;
+  const std::int32_t delay = dragon_dialogue(dragon.params);
+  echo_machine_config(config);
+  motion_state motion = motion_setup(config, delay);
+  dragon_curve_setup(dragon, motion);
+  dragon_walk_through(run, dragon.state, motion);
+  return motion;
 }
 
 void write_svg(const std::string& name, const preview_run& run, const machine_config& config,
@@ -62,10 +74,7 @@ void write_svg(const std::string& name, const preview_run& run, const machine_co
   if (file == nullptr) {
     fail("cannot write the picture " + name + ": " + std::strerror(errno));
   }
-  // An axis that never moves gets the other's scale, for the layout only.
-  const double x = config.x.steps == 0 ? 0.0 : config.x.mm / static_cast<double>(config.x.steps);
-  const double y = config.y.steps == 0 ? 0.0 : config.y.mm / static_cast<double>(config.y.steps);
-  const pathreplay::mm_per_step scale{x != 0.0 ? x : (y != 0.0 ? y : 1.0), y != 0.0 ? y : (x != 0.0 ? x : 1.0)};
+  const pathreplay::mm_per_step scale{axis_mm_per_step(config.x), axis_mm_per_step(config.y)};
   pathreplay::write_picture(run.replay().path(), scale, title, [&](std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), file);
   });
@@ -106,22 +115,8 @@ int main(int argc, char** argv) {
   preview_run run(config, !o.svg.empty(), o.travel ? &travel_x : nullptr,
                   o.travel ? &travel_y : nullptr);
 
-  motion_state motion;
-  if (o.curve == preview_curve::spiral) {
-    spiral_path spiral;
-    const std::int32_t delay = spiral_dialogue(spiral.params);
-    run_curve(loaded, delay, motion, [&](motion_state& m) {
-      spiral_curve_setup(spiral, m);
-      spiral_walk_through(run, spiral.params, spiral.state, m);
-    });
-  } else {
-    dragon_path dragon;
-    const std::int32_t delay = dragon_dialogue(dragon.params);
-    run_curve(loaded, delay, motion, [&](motion_state& m) {
-      dragon_curve_setup(dragon, m);
-      dragon_walk_through(run, dragon.state, m);
-    });
-  }
+  const motion_state motion = o.curve == preview_curve::spiral ? walk_spiral(run, config)
+                                                               : walk_dragon(run, config);
   run.finish();
   close_machine_config(loaded.file);
 

@@ -51,9 +51,8 @@ std::string feed_text(const char* name, const axis_config& a, const pace_timing&
   if (a.steps == 0) {
     return format("%s does not move", name);
   }
-  const double mm_per_step = std::fabs(a.mm / static_cast<double>(a.steps));
   return format("%s %.4g mm/s", name,
-                mm_per_step / (timing.seconds_per_pace + 2.0 * seconds_per_call));
+                std::fabs(axis_mm_per_step(a)) / (timing.seconds_per_pace + 2.0 * seconds_per_call));
 }
 
 std::string travel_text(const preview_facts& facts, const preview_run& run) {
@@ -70,12 +69,12 @@ std::string travel_text(const preview_facts& facts, const preview_run& run) {
     return text + "the path stays inside.\n";
   }
   const duration_estimate before = estimate_duration(
-      {left->x_pulses_before, left->y_pulses_before, calls_before_walk + left->writes_before},
+      {left->x_pulses_until, left->y_pulses_until, calls_before_walk + left->writes_until},
       facts.pace_x.seconds_per_pace, facts.pace_y.seconds_per_pace, facts.seconds_per_call);
   return text + "the path leaves it at X " + mm(left->at.x, facts.config.x) + " mm, Y " +
          mm(left->at.y, facts.config.y) + " mm, " + clock_text(before.total_seconds) +
          format(" into the run (after %" PRId64 " pulses).\n",
-                left->x_pulses_before + left->y_pulses_before);
+                left->x_pulses_until + left->y_pulses_until);
 }
 
 }  // namespace

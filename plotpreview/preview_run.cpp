@@ -6,11 +6,6 @@ namespace {
 
 constexpr std::int64_t far = std::int64_t{1} << 62;
 
-// Millimetres per step of an axis; 0 for one that never moves.
-double axis_mm_per_step(const axis_config& axis) {
-  return axis.steps == 0 ? 0.0 : axis.mm / static_cast<double>(axis.steps);
-}
-
 }  // namespace
 
 preview_run::preview_run(const machine_config& config, bool keep_path,
@@ -29,9 +24,9 @@ void preview_run::note_exit() {
   exit_.at = replay_.path().end();
   const auto& x = replay_.pulses(pathreplay::axis::x);
   const auto& y = replay_.pulses(pathreplay::axis::y);
-  exit_.x_pulses_before = x.plus + x.minus;
-  exit_.y_pulses_before = y.plus + y.minus;
-  exit_.writes_before = replay_.writes();
+  exit_.x_pulses_until = x.plus + x.minus;
+  exit_.y_pulses_until = y.plus + y.minus;
+  exit_.writes_until = replay_.writes();
 }
 
 void preview_run::stop_overlong_segment() {

@@ -25,9 +25,10 @@ inline constexpr std::int64_t calls_after_walk = 10;
 // Where the path first left the allowed travel.
 struct travel_exit {
   pathreplay::step_point at;            // the first position outside, steps
-  std::int64_t x_pulses_before = 0;     // pulses and writes of the walk up to it
-  std::int64_t y_pulses_before = 0;
-  std::int64_t writes_before = 0;
+  std::int64_t x_pulses_until = 0;     // pulses and writes of the walk up to it,
+                                        // the pulse that left included
+  std::int64_t y_pulses_until = 0;
+  std::int64_t writes_until = 0;
 };
 
 class preview_run {

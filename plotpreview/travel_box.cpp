@@ -46,6 +46,10 @@ std::optional<travel_box> parse_travel_box(std::string_view text) {
   return box;
 }
 
+double axis_mm_per_step(const axis_config& axis) {
+  return axis.steps == 0 ? 0.0 : axis.mm / static_cast<double>(axis.steps);
+}
+
 double position_mm(std::int64_t steps, const axis_config& axis) {
   return axis.steps == 0 ? 0.0 : pathreplay::steps_to_mm(steps, axis);
 }
@@ -63,7 +67,7 @@ step_range steps_within(double min_mm, double max_mm, const axis_config& axis) {
   // position, so the positions inside are one run of integers. Its ends
   // are found near the exact quotients, a few steps either way absorbing
   // the rounding of the conversion.
-  const double mm_per_step = axis.mm / static_cast<double>(axis.steps);
+  const double mm_per_step = axis_mm_per_step(axis);
   double a = min_mm / mm_per_step;
   double b = max_mm / mm_per_step;
   if (a > b) {

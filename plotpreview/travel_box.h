@@ -31,6 +31,11 @@ struct step_range {
 // positions count as inside.
 step_range steps_within(double min_mm, double max_mm, const axis_config& axis);
 
+// Millimetres per step of an axis (negative when the calibration runs it
+// the other way); 0 for an axis that never moves (its calibration has no
+// steps, so no target ever leaves 0 on it).
+double axis_mm_per_step(const axis_config& axis);
+
 // Millimetres of a position of one axis, as the report and the picture give
 // them: steps x mm / the calibration's steps; 0 for an axis that never
 // moves (its calibration has no steps).

@@ -99,9 +99,9 @@ TEST(PreviewRun, NotesTheFirstStepOutsideTheTravel) {
   const travel_exit* left = preview.left_travel();
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(left->at, (step_point{6, 0}));
-  EXPECT_EQ(left->x_pulses_before, 6);
-  EXPECT_EQ(left->y_pulses_before, 0);
-  EXPECT_EQ(left->writes_before, 2 + 6 * 2);  // the two direction writes, six pulses
+  EXPECT_EQ(left->x_pulses_until, 6);
+  EXPECT_EQ(left->y_pulses_until, 0);
+  EXPECT_EQ(left->writes_until, 2 + 6 * 2);  // the two direction writes, six pulses
 
   preview_run inside(config, false, &x, &y);
   motion_state again = engine_for(config);
