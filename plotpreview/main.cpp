@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "dragon_path.h"
@@ -19,6 +20,7 @@
 #include "preview_report.h"
 #include "preview_run.h"
 #include "run_exit.h"
+#include "run_plotter.h"
 #include "same_file.h"
 #include "spiral_path.h"
 #include "svg_picture.h"
@@ -46,25 +48,16 @@ void refuse_svg_over_an_input(const std::string& svg) {
   }
 }
 
-// The plotter's road up to its confirmation (dialogue, calibration echo,
-// set-up checks), then the walk through the preview's output.
-motion_state walk_spiral(preview_run& run, const machine_config& config) {
-  spiral_path spiral;
-  const std::int32_t delay = spiral_dialogue(spiral.params);
+// The plotter's road up to its confirmation, with the curve's own steps
+// (dialogue, calibration echo, set-up and its checks), then the walk
+// through the preview's output.
+motion_state walk_curve(const machine_config& config, const curve_plotter& curve,
+                        const std::function<void(motion_state&)>& walk) {
+  const std::int32_t delay = curve.curve_dialogue();
   echo_machine_config(config);
   motion_state motion = motion_setup(config, delay);
-  spiral_curve_setup(spiral, motion);
-  spiral_walk_through(run, spiral.params, spiral.state, motion);
-  return motion;
-}
-
-motion_state walk_dragon(preview_run& run, const machine_config& config) {
-  dragon_path dragon;
-  const std::int32_t delay = dragon_dialogue(dragon.params);
-  echo_machine_config(config);
-  motion_state motion = motion_setup(config, delay);
-  dragon_curve_setup(dragon, motion);
-  dragon_walk_through(run, dragon.state, motion);
+  curve.curve_setup(motion);
+  walk(motion);
   return motion;
 }
 
@@ -115,8 +108,16 @@ int main(int argc, char** argv) {
   preview_run run(config, !o.svg.empty(), o.travel ? &travel_x : nullptr,
                   o.travel ? &travel_y : nullptr);
 
-  const motion_state motion = o.curve == preview_curve::spiral ? walk_spiral(run, config)
-                                                               : walk_dragon(run, config);
+  spiral_path spiral;
+  dragon_path dragon;
+  const motion_state motion =
+      o.curve == preview_curve::spiral
+          ? walk_curve(config, spiral_plotter(spiral),
+                       [&](motion_state& m) {
+                         spiral_walk_through(run, spiral.params, spiral.state, m);
+                       })
+          : walk_curve(config, dragon_plotter(dragon),
+                       [&](motion_state& m) { dragon_walk_through(run, dragon.state, m); });
   run.finish();
   close_machine_config(loaded.file);
 
