@@ -228,6 +228,13 @@ TEST_F(Plotpreview, EstimatesFromTheGivenCallTime) {
   EXPECT_NE(seen.result.out.find("board calls: 5.750 s: 2.5e+05 us per call, as given"), std::string::npos);
 }
 
+TEST(PlotpreviewProgram, NeedsNoBoardLibrary) {
+  const auto dynamic = process_runner::run("/usr/bin/readelf", {"-d", PLOTPREVIEW_PROGRAM});
+  ASSERT_EQ(dynamic.exit_code, 0) << dynamic.err;
+  EXPECT_NE(dynamic.out.find("(NEEDED)"), std::string::npos);  // the C++ runtime, at least
+  EXPECT_EQ(dynamic.out.find("libcbw32"), std::string::npos) << dynamic.out;
+}
+
 TEST_F(Plotpreview, BadUsageEndsWithStatusTwoAndTheUsageLine) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {}, {"circle"}, {"spiral", "--travel", "1,2,3"}, {"dragon", "--call-time"}}) {
