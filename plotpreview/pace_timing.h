@@ -16,9 +16,9 @@ struct pace_timing {
                                     // run's when the figure was scaled
 };
 
-// Longest delay measured as it is: 4000 units, 4 million terms, a few
-// milliseconds a wait.
-inline constexpr std::int32_t longest_measured_units = 4000;
+// Longest delay measured as it is: 2000 units, 2 million terms, some 2.5
+// ms a wait here, so that each of the measurement's slices holds a wait.
+inline constexpr std::int32_t longest_measured_units = 2000;
 
 // Runs pace(delay_units) again and again for about budget_seconds and
 // gives the time of one call.
