@@ -12,8 +12,8 @@
 // The time of one cbDBitOut on the simulated board with its log off (a
 // store into a mapped page and its checks): bench/estimate_bench,
 // simulated_board_call, median of 5 repetitions, 2.92 ns, on the machine of
-// the README's Benchmarks section. The real board's calls take far longer:
-// --call-time gives them.
+// the README's Benchmarks section (4.8 ns in its slower state). The real
+// board's calls take far longer: --call-time gives them.
 inline constexpr double simulated_board_call_seconds = 2.9e-9;
 
 struct run_counts {
