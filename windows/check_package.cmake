@@ -24,6 +24,7 @@ list(SORT entries)
 set(expected
   ${TOP}/INSTALL-WINDOWS.txt
   ${TOP}/dragonplot.exe
+  ${TOP}/plotpreview.exe
   ${TOP}/portreset.exe
   ${TOP}/simulated-board/${BOARD_DLL}
   ${TOP}/simulated-board/README.txt

@@ -1,0 +1,144 @@
+// plotpreview: what a spiralplot or dragonplot run would do, and how long it
+// would take on this machine, before anything moves. See --help.
+//
+// The dialogue, the set-up checks and the walk are the plotters' own; only
+// the run's output differs (preview_run.h). Refusals end with the
+// plotters' messages and exit status 1.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "dragon_path.h"
+#include "duration_estimate.h"
+#include "machine_config.h"
+#include "motion_state.h"
+#include "pace_timing.h"
+#include "preview_options.h"
+#include "preview_report.h"
+#include "preview_run.h"
+#include "run_exit.h"
+#include "run_plotter.h"
+#include "same_file.h"
+#include "spiral_path.h"
+#include "svg_picture.h"
+
+namespace {
+
+// Each axis's wait is measured for at most this long; both together stay
+// within tens of milliseconds.
+constexpr double pace_budget_seconds = 0.015;
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "plotpreview: %s\n", message.c_str());
+  std::exit(1);
+}
+
+void refuse_svg_over_an_input(const std::string& svg) {
+  if (names_same_file(svg, machine_config_file_name)) {
+    fail("--svg " + svg + " names the calibration " + machine_config_file_name +
+         ", an input of the preview");
+  }
+  const std::string in = standard_input_name();
+  if (!in.empty() && names_same_file(svg, in)) {
+    fail("--svg " + svg + " names the file the answers are read from");
+  }
+}
+
+// The plotter's road up to its confirmation, with the curve's own steps
+// (dialogue, calibration echo, set-up and its checks), then the walk
+// through the preview's output.
+motion_state walk_curve(const machine_config& config, const curve_plotter& curve,
+                        const std::function<void(motion_state&)>& walk) {
+  const std::int32_t delay = curve.curve_dialogue();
+  echo_machine_config(config);
+  motion_state motion = motion_setup(config, delay);
+  curve.curve_setup(motion);
+  walk(motion);
+  return motion;
+}
+
+void write_svg(const std::string& name, const preview_run& run, const machine_config& config,
+               const char* title) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) {
+    fail("cannot write the picture " + name + ": " + std::strerror(errno));
+  }
+  const pathreplay::mm_per_step scale{axis_mm_per_step(config.x), axis_mm_per_step(config.y)};
+  pathreplay::write_picture(run.replay().path(), scale, title, [&](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file);
+  });
+  const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    fail("cannot write the picture " + name + ": " + std::strerror(written ? errno : error));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const parsed_options parsed = parse_preview_options(argc, argv);
+  if (parsed.options.help) {
+    std::fputs(preview_usage_line, stdout);
+    std::fputs(preview_help_text, stdout);
+    return 0;
+  }
+  if (!parsed.problem.empty()) {
+    std::fprintf(stderr, "plotpreview: %s\n%s", parsed.problem.c_str(), preview_usage_line);
+    return 2;
+  }
+  const preview_options& o = parsed.options;
+  if (!o.svg.empty()) {
+    refuse_svg_over_an_input(o.svg);
+  }
+  set_early_end_status(1);
+
+  const loaded_machine_config loaded = load_machine_config();
+  const machine_config& config = loaded.config;
+  step_range travel_x;
+  step_range travel_y;
+  if (o.travel) {
+    travel_x = steps_within(o.travel->x_min, o.travel->x_max, config.x);
+    travel_y = steps_within(o.travel->y_min, o.travel->y_max, config.y);
+  }
+  preview_run run(config, !o.svg.empty(), o.travel ? &travel_x : nullptr,
+                  o.travel ? &travel_y : nullptr);
+
+  spiral_path spiral;
+  dragon_path dragon;
+  const motion_state motion =
+      o.curve == preview_curve::spiral
+          ? walk_curve(config, spiral_plotter(spiral),
+                       [&](motion_state& m) {
+                         spiral_walk_through(run, spiral.params, spiral.state, m);
+                       })
+          : walk_curve(config, dragon_plotter(dragon),
+                       [&](motion_state& m) { dragon_walk_through(run, dragon.state, m); });
+  run.finish();
+  close_machine_config(loaded.file);
+
+  preview_facts facts;
+  facts.config = config;
+  facts.delay_x = motion.delay_x;
+  facts.delay_y = motion.delay_y;
+  facts.pace_x = measure_pace(motion.delay_x, pace_budget_seconds);
+  facts.pace_y = motion.delay_y == motion.delay_x ? facts.pace_x
+                                                  : measure_pace(motion.delay_y, pace_budget_seconds);
+  facts.call_time_given = o.call_time_us.has_value();
+  facts.seconds_per_call =
+      o.call_time_us ? *o.call_time_us * 1e-6 : simulated_board_call_seconds;
+  facts.travel = o.travel;
+  facts.svg = o.svg;
+
+  if (!o.svg.empty()) {
+    write_svg(o.svg, run, config,
+              o.curve == preview_curve::spiral ? "spiralplot preview" : "dragonplot preview");
+  }
+  std::fputs(preview_report(facts, run).c_str(), stdout);
+  std::fflush(stdout);
+  return std::ferror(stdout) != 0 ? 1 : 0;
+}

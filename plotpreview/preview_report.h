@@ -1,0 +1,29 @@
+// The preview's report: what the plotter run would do and how long it
+// would take on this machine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "machine_config.h"
+#include "pace_timing.h"
+#include "preview_run.h"
+#include "travel_box.h"
+
+struct preview_facts {
+  machine_config config;
+  std::int32_t delay_x = 0;
+  std::int32_t delay_y = 0;
+  pace_timing pace_x;
+  pace_timing pace_y;
+  double seconds_per_call = 0.0;
+  bool call_time_given = false;  // --call-time, not the simulated board's
+  std::optional<travel_box> travel;
+  std::string svg;  // the picture's file, or empty
+};
+
+// The board calls of the whole plotter run the preview stands for.
+std::int64_t board_calls(const preview_run& run);
+
+std::string preview_report(const preview_facts& facts, const preview_run& run);

@@ -1,0 +1,53 @@
+// The preview's command line: what it accepts, and every kind of bad usage.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "preview_options.h"
+
+namespace {
+
+parsed_options parse(std::vector<const char*> words) {
+  words.insert(words.begin(), "plotpreview");
+  return parse_preview_options(static_cast<int>(words.size()), words.data());
+}
+
+TEST(PreviewOptions, OptionsGoBeforeOrAfterTheCurve) {
+  const parsed_options p =
+      parse({"--svg", "a.svg", "dragon", "--travel", "-1,2,-3,4", "--call-time", "250"});
+  ASSERT_EQ(p.problem, "");
+  EXPECT_EQ(p.options.curve, preview_curve::dragon);
+  EXPECT_EQ(p.options.svg, "a.svg");
+  ASSERT_TRUE(p.options.travel);
+  EXPECT_EQ(p.options.travel->y_min, -3.0);
+  ASSERT_TRUE(p.options.call_time_us);
+  EXPECT_EQ(*p.options.call_time_us, 250.0);
+
+  const parsed_options plain = parse({"spiral"});
+  ASSERT_EQ(plain.problem, "");
+  EXPECT_EQ(plain.options.curve, preview_curve::spiral);
+  EXPECT_FALSE(plain.options.travel);
+  EXPECT_FALSE(plain.options.call_time_us);
+  EXPECT_TRUE(parse({"spiral", "--help"}).options.help);
+}
+
+TEST(PreviewOptions, BadUsageIsNamed) {
+  const std::pair<std::vector<const char*>, const char*> rows[] = {
+      {{}, "no curve named: spiral or dragon"},
+      {{"circle"}, "unknown curve circle: spiral or dragon"},
+      {{"spiral", "dragon"}, "one curve at a time"},
+      {{"spiral", "--fast"}, "unknown option --fast"},
+      {{"spiral", "--svg"}, "--svg needs a value"},
+      {{"spiral", "--svg", ""}, "--svg needs a file name"},
+      {{"spiral", "--travel", "1,2"}, "--travel takes XMIN,XMAX,YMIN,YMAX in mm, each minimum not above its maximum, not 1,2"},
+      {{"spiral", "--call-time", "-1"}, "--call-time takes microseconds, 0 or more, not -1"},
+      {{"spiral", "--call-time", "fast"}, "--call-time takes microseconds, 0 or more, not fast"},
+      {{"spiral", "--call-time", "inf"}, "--call-time takes microseconds, 0 or more, not inf"},
+  };
+  for (const auto& [words, problem] : rows) {
+    EXPECT_EQ(parse(words).problem, problem);
+  }
+}
+
+}  // namespace
