@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "board_run.h"
 #include "console_input.h"
 #include "run_exit.h"
 
@@ -119,21 +118,7 @@ void print_dragon_progress(std::int32_t k) {
   std::fflush(stdout);
 }
 
-void dragon_walk(dragon_path& dragon, motion_state& motion) {
-  board_run run;
-  dragon_walk_through(run, dragon.state, motion);
-}
-
 void dragon_closing(const dragon_path& dragon) {
   print_dragon_progress(dragon.state.k);
   std::fputs("\n", stdout);
-}
-
-curve_plotter dragon_plotter(dragon_path& dragon) {
-  return {
-      [&dragon] { return dragon_dialogue(dragon.params); },
-      [&dragon](const motion_state& motion) { dragon_curve_setup(dragon, motion); },
-      [&dragon](motion_state& motion) { dragon_walk(dragon, motion); },
-      [&dragon](const motion_state&) { dragon_closing(dragon); },
-  };
 }

@@ -5,11 +5,8 @@
 
 #include "motion_state.h"
 
-#include "board_run.h"
 #include "pacing_delay.h"
 #include "run_exit.h"
-#include "step_engine.h"
-#include "stepper_port.h"
 
 namespace {
 
@@ -23,13 +20,6 @@ double scaled_delay_y_unconverted(double ratio, std::int32_t delay) { return del
 double steps_per_mm(const axis_config& axis) { return static_cast<double>(axis.steps) / axis.mm; }
 
 }  // namespace
-
-void board_run::stop_overlong_segment() {
-  stepper_port::port_power_down();
-  end_run(
-      "\n\nA segment of the path is too long for the stepping engine, or not a number "
-      "(the limit is 2147483647 steps). Motors switched off. Program terminated.\n\n");
-}
 
 std::int32_t scaled_delay_y(double kx, double ky, std::int32_t delay) {
   const double ratio = kx / ky;
@@ -104,9 +94,4 @@ motion_state motion_setup(const machine_config& config, std::int32_t delay) {
   state.dir_y = config.y.dir;
   state.pacing_total = 0.0;
   return state;
-}
-
-void step_segment(motion_state& state, double target_x, double target_y) {
-  board_run run;
-  step_segment_through(run, state, target_x, target_y);
 }

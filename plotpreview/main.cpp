@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "dragon_path.h"
@@ -21,7 +20,7 @@
 #include "preview_run.h"
 #include "run_exit.h"
 #include "run_plotter.h"
-#include "same_file.h"
+#include "same_file.h"  // pathreplay
 #include "spiral_path.h"
 #include "svg_picture.h"
 
@@ -37,7 +36,18 @@ constexpr double pace_budget_seconds = 0.015;
   std::exit(1);
 }
 
+// A name that leads to the file behind standard input, where the platform
+// has one; empty otherwise.
+std::string standard_input_name() {
+#if defined(_WIN32)
+  return {};
+#else
+  return "/dev/stdin";
+#endif
+}
+
 void refuse_svg_over_an_input(const std::string& svg) {
+  using pathreplay::names_same_file;
   if (names_same_file(svg, machine_config_file_name)) {
     fail("--svg " + svg + " names the calibration " + machine_config_file_name +
          ", an input of the preview");
@@ -48,16 +58,36 @@ void refuse_svg_over_an_input(const std::string& svg) {
   }
 }
 
+// The plotters' curves with the preview's output in place of the board.
+curve_plotter spiral_preview(spiral_path& spiral, preview_run& run) {
+  return {
+      [&spiral] { return spiral_dialogue(spiral.params); },
+      [&spiral](const motion_state& motion) { spiral_curve_setup(spiral, motion); },
+      [&spiral, &run](motion_state& motion) {
+        spiral_walk_through(run, spiral.params, spiral.state, motion);
+      },
+      {},
+  };
+}
+
+curve_plotter dragon_preview(dragon_path& dragon, preview_run& run) {
+  return {
+      [&dragon] { return dragon_dialogue(dragon.params); },
+      [&dragon](const motion_state& motion) { dragon_curve_setup(dragon, motion); },
+      [&dragon, &run](motion_state& motion) { dragon_walk_through(run, dragon.state, motion); },
+      {},
+  };
+}
+
 // The plotter's road up to its confirmation, with the curve's own steps
 // (dialogue, calibration echo, set-up and its checks), then the walk
 // through the preview's output.
-motion_state walk_curve(const machine_config& config, const curve_plotter& curve,
-                        const std::function<void(motion_state&)>& walk) {
+motion_state walk_curve(const machine_config& config, const curve_plotter& curve) {
   const std::int32_t delay = curve.curve_dialogue();
   echo_machine_config(config);
   motion_state motion = motion_setup(config, delay);
   curve.curve_setup(motion);
-  walk(motion);
+  curve.curve_walk(motion);
   return motion;
 }
 
@@ -111,13 +141,8 @@ int main(int argc, char** argv) {
   spiral_path spiral;
   dragon_path dragon;
   const motion_state motion =
-      o.curve == preview_curve::spiral
-          ? walk_curve(config, spiral_plotter(spiral),
-                       [&](motion_state& m) {
-                         spiral_walk_through(run, spiral.params, spiral.state, m);
-                       })
-          : walk_curve(config, dragon_plotter(dragon),
-                       [&](motion_state& m) { dragon_walk_through(run, dragon.state, m); });
+      walk_curve(config, o.curve == preview_curve::spiral ? spiral_preview(spiral, run)
+                                                         : dragon_preview(dragon, run));
   run.finish();
   close_machine_config(loaded.file);
 

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board_run.h"
 #include "console_input.h"
 #include "run_exit.h"
 
@@ -97,20 +96,6 @@ void print_spiral_progress(const spiral_state& state, const motion_state& motion
   std::fflush(stdout);
 }
 
-void spiral_walk(spiral_path& spiral, motion_state& motion) {
-  board_run run;
-  spiral_walk_through(run, spiral.params, spiral.state, motion);
-}
-
 void spiral_closing(const spiral_path& spiral, const motion_state& motion) {
   print_spiral_line("%5d v: %9.5f x: %9.3f y: %9.3f rx: %9.3f ry: %9.3f\n\n", spiral.state, motion);
-}
-
-curve_plotter spiral_plotter(spiral_path& spiral) {
-  return {
-      [&spiral] { return spiral_dialogue(spiral.params); },
-      [&spiral](const motion_state& motion) { spiral_curve_setup(spiral, motion); },
-      [&spiral](motion_state& motion) { spiral_walk(spiral, motion); },
-      [&spiral](const motion_state& motion) { spiral_closing(spiral, motion); },
-  };
 }
