@@ -3,7 +3,10 @@
 //   cbErrHandling 3 0
 //   cbDConfigPort 0 10 1
 //   cbDBitOut 0 10 2 1
-// with the arguments as passed. Lines are gathered in memory and appended
+// with the arguments as passed. A call the board refused ends in " refused"
+// and its code:
+//   cbDBitOut 0 10 9 1 refused 5
+// Lines are gathered in memory and appended
 // whole, so the file only ever holds complete lines, even when the process
 // is killed, and two processes appending to one log never mix inside a line.
 #pragma once
@@ -24,20 +27,23 @@ class call_log final : public call_observer {
   // Opens path for appending. False, with the reason, when it cannot.
   bool open(const std::string& path, std::string& error);
 
-  void declared_revision(const float* revision) override;
-  void set_error_handling(int reporting, int handling) override;
-  void configured_port(int board, int port, int direction) override;
-  void wrote_bit(int board, int port, int bit, int level) override;
+  void declared_revision(const float* revision, int result) override;
+  void set_error_handling(int reporting, int handling, int result) override;
+  void configured_port(int board, int port, int direction,
+                       int result) override;
+  void wrote_bit(int board, int port, int bit, int level,
+                 int result) override;
   void process_ending() override;
 
   // No line is longer: the longest name, four numbers of up to 11
-  // characters with their blanks, the newline.
-  static constexpr std::size_t longest_line = 80;
+  // characters with their blanks, " refused" and its code, the newline.
+  static constexpr std::size_t longest_line = 96;
 
  private:
-  // Room for one more line; the line ends with line_end.
+  // Room for one more line; the line ends with line_end, which adds the
+  // refusal, if any.
   char* line_start(const char* function);
-  void line_end(char* end, const char* function);
+  void line_end(char* end, int result, const char* function);
 
   record_buffer lines_{"the log (BOARDSIM_LOG)"};
 };

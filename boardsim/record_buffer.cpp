@@ -29,7 +29,6 @@ void record_buffer::put(const char* text, std::size_t size, const char* function
 
 void record_buffer::write_from_now_on(const char* function) {
   flush(function);
-  platform::finish_writing(file_);
   write_at_once_ = true;
 }
 
@@ -43,9 +42,10 @@ void record_buffer::flush(const char* function) {
     return;
   }
   std::string error;
-  if (!platform::append_all(file_, buffer_, size, error)) {
+  if (!platform::append_records(file_, buffer_, size, error)) {
     write_failed_ = true;
-    report_condition(function, std::string("cannot write ") + what_ + ": " + error +
+    report_condition(function, std::string("cannot write ") + what_ + " " +
+                                   path_ + ": " + error +
                                    "; later records are dropped");
   }
 }

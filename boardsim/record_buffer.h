@@ -3,10 +3,11 @@
 // process is killed, and processes appending to one file never mix inside a
 // record. The buffer is written when it fills and at the normal end of the
 // process; from then on every record is written at once. A failed write is
-// reported once, and later records are dropped.
+// reported once, naming the file, and later records are dropped.
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform.h"
 
@@ -17,7 +18,10 @@ class record_buffer {
   // what names the file in a report, e.g. "the log (BOARDSIM_LOG)".
   constexpr explicit record_buffer(const char* what) : what_(what) {}
 
-  void attach(platform::file_handle file) { file_ = file; }
+  void attach(platform::file_handle file, const std::string& path) {
+    file_ = file;
+    path_ = path;
+  }
 
   // Room for a record of at most size characters (far less than the
   // buffer), to be ended by commit().
@@ -35,6 +39,7 @@ class record_buffer {
   void flush(const char* function);
 
   const char* what_;
+  std::string path_;
   platform::file_handle file_ = platform::no_file;
   std::size_t used_ = 0;
   bool write_at_once_ = false;
