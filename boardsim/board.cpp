@@ -214,6 +214,13 @@ int bit_out_result(int board, int port, int bit, int level) {
   return setup;
 }
 
+// A valid write while the calls are observed, the port configured.
+BOARDSIM_NOINLINE void observe_line_write(int bit, int level) {
+  for (std::size_t i = 0; i < observer_count; ++i) {
+    observers[i]->wrote_line(bit, level);
+  }
+}
+
 BOARDSIM_NOINLINE int bit_out_checked(int board, int port, int bit, int level) {
   const int result = bit_out_result(board, port, bit, level);
   return conclude(result, [&](call_observer& o) {
@@ -251,26 +258,34 @@ void report_condition(const char* function, std::string_view message) {
 
 namespace {
 
-// A state file that another program replaced or removed during the run
-// holds no longer what this run left: reported once, at the end. (One it
-// truncated is reported when it happens.)
+// A state file that another program replaced, removed or cut short during
+// the run holds no longer what this run left: reported once, at the end.
+// (A truncation that made a write fault was reported then.)
 void check_state_file_kept() {
   if (!lib.state_mapped || platform::mapping_lost()) {
     return;
   }
-  const platform::file_presence presence = platform::compare_file(
-      lib.state_folder, state_file_name, lib.state_identity);
-  if (presence != platform::file_presence::replaced &&
-      presence != platform::file_presence::missing) {
-    return;
+  const char* what = nullptr;
+  switch (platform::compare_file(lib.state_folder, state_file_name,
+                                 lib.state_identity, line_count)) {
+    case platform::file_presence::truncated:
+      what = "truncated";
+      break;
+    case platform::file_presence::replaced:
+      what = "replaced";
+      break;
+    case platform::file_presence::missing:
+      what = "removed";
+      break;
+    default:
+      return;
   }
-  report_condition(
-      "process end",
-      "state file " + lib.state_path + " was " +
-          (presence == platform::file_presence::missing ? "removed"
-                                                        : "replaced") +
-          " by another program during the run; the levels this run left (" +
-          std::string(hot.kept.data(), line_count) + ") are not in it");
+  report_condition("process end",
+                   "state file " + lib.state_path + " was " + what +
+                       " by another program during the run; the levels "
+                       "this run left (" +
+                       std::string(hot.kept.data(), line_count) +
+                       ") are not in it");
 }
 
 int config_port_result(int board, int port, int direction) {
@@ -377,10 +392,13 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
 // is these compares and two byte stores, the second into the mapped file.
 DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
-  if (!hot.observed && lines != nullptr && board == the_board &&
-      port == the_port && static_cast<unsigned>(bit) < line_count &&
+  if (lines != nullptr && board == the_board && port == the_port &&
+      static_cast<unsigned>(bit) < line_count &&
       static_cast<unsigned>(level) < 2U) [[likely]] {
     set_line(lines, bit, level);
+    if (hot.observed) {
+      observe_line_write(bit, level);
+    }
     return code::ok;
   }
   return bit_out_checked(board, port, bit, level);

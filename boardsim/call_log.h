@@ -33,6 +33,7 @@ class call_log final : public call_observer {
                        int result) override;
   void wrote_bit(int board, int port, int bit, int level,
                  int result) override;
+  void wrote_line(int line, int level) override;
   void process_ending() override;
 
   // No line is longer: the longest name, four numbers of up to 11

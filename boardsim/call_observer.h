@@ -33,6 +33,13 @@ class call_observer {
     static_cast<void>(line);
     static_cast<void>(level);
   }
+  // The common call in one: cbDBitOut(0, 10, line, level) on the
+  // configured port, with line 0 to 7 and level 0 or 1, has set the line
+  // and returns 0.
+  virtual void wrote_line(int line, int level) {
+    line_set(line, level);
+    wrote_bit(0, 10, line, level, 0);
+  }
   // The process is ending normally: whatever is held must be written now,
   // and anything recorded after this must be written at once.
   virtual void process_ending() = 0;

@@ -65,10 +65,10 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 // Whether the guard has replaced the mapping.
 bool mapping_lost();
 
-// Whether folder/name is still the file of identity.
-enum class file_presence { same, replaced, missing, unknown };
+// Whether folder/name is still the file of identity, of size bytes.
+enum class file_presence { same, truncated, replaced, missing, unknown };
 file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity);
+                           const file_identity& identity, std::uint64_t size);
 
 // The call log and the trace: files of records, each ending in a line end.
 // Opening refuses what would block a writer or takes no records (a FIFO, a

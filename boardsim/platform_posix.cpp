@@ -495,14 +495,18 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 bool mapping_lost() { return guard.lost != 0; }
 
 file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity) {
+                           const file_identity& identity, std::uint64_t size) {
   struct stat info {};
   if (::stat(join(folder, name).c_str(), &info) != 0) {
     return errno == ENOENT ? file_presence::missing : file_presence::unknown;
   }
   const bool same = static_cast<std::uint64_t>(info.st_dev) == identity.device &&
                     static_cast<std::uint64_t>(info.st_ino) == identity.index;
-  return same ? file_presence::same : file_presence::replaced;
+  if (!same) {
+    return file_presence::replaced;
+  }
+  return static_cast<std::uint64_t>(info.st_size) == size ? file_presence::same
+                                                          : file_presence::truncated;
 }
 
 std::uint64_t monotonic_nanoseconds() {

@@ -7,20 +7,6 @@
 
 namespace boardsim {
 
-char* record_buffer::reserve(std::size_t size, const char* function) {
-  if (buffer_size - used_ < size) {
-    flush(function);
-  }
-  return buffer_ + used_;
-}
-
-void record_buffer::commit(const char* end, const char* function) {
-  used_ = static_cast<std::size_t>(end - buffer_);
-  if (write_at_once_) {
-    flush(function);
-  }
-}
-
 void record_buffer::put(const char* text, std::size_t size, const char* function) {
   char* out = reserve(size, function);
   std::memcpy(out, text, size);

@@ -25,8 +25,18 @@ class record_buffer {
 
   // Room for a record of at most size characters (far less than the
   // buffer), to be ended by commit().
-  char* reserve(std::size_t size, const char* function);
-  void commit(const char* end, const char* function);
+  char* reserve(std::size_t size, const char* function) {
+    if (buffer_size - used_ < size) {
+      flush(function);
+    }
+    return buffer_ + used_;
+  }
+  void commit(const char* end, const char* function) {
+    used_ = static_cast<std::size_t>(end - buffer_);
+    if (write_at_once_) {
+      flush(function);
+    }
+  }
 
   void put(const char* text, std::size_t size, const char* function);
 

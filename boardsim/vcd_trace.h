@@ -85,6 +85,7 @@ class vcd_trace final : public call_observer {
   void wrote_bit(int, int, int, int, int) override {}
   void port_ready(const char* levels) override;
   void line_set(int line, int level) override;
+  void wrote_line(int line, int level) override { line_set(line, level); }
   void process_ending() override;
 
   // No record is longer: "#", 20 digits and a newline, or a change.
