@@ -67,6 +67,15 @@ class fault_table : public board_test {
     }
     const pid_t child = fault_child::start(BOARD_DRIVER, how);
     if (c.kill_group_after_ms >= 0) {
+      // Counted from the end of the run's first call, which prints its code.
+      const auto printed = [&] {
+        std::error_code missing;
+        const auto size = fs::file_size(root() / "out", missing);
+        return !missing && size > 0;
+      };
+      for (int i = 0; i < 20000 && !printed(); ++i) {
+        std::this_thread::sleep_for(1ms);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(c.kill_group_after_ms));
       fault_child::kill_group(child);
     }
@@ -328,7 +337,7 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
   fs::remove(log_path());
   std::mt19937 random(std::random_device{}());
   for (int round = 0; round < 8; ++round) {
-    const int delay_ms = std::uniform_int_distribution<int>(2, 40)(random);
+    const int delay_ms = std::uniform_int_distribution<int>(0, 30)(random);
     run({"the process group killed after " + std::to_string(delay_ms) + " ms",
          nullptr, "config 0 10 1 pulses 300000 1 bit 0 10 7 1 await " + go,
          {.variables = {log_on}}, nullptr, -1, "", "",
