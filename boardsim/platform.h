@@ -71,9 +71,10 @@ file_presence compare_file(const std::string& folder, const char* name,
                            const file_identity& identity, std::uint64_t size);
 
 // The call log and the trace: files of records, each ending in a line end.
-// Opening refuses what would block a writer or takes no records (a FIFO, a
-// socket, a folder); a device such as /dev/null is fine. The files never
-// take descriptors 0 to 2.
+// Opening refuses what takes no records (a socket, a folder) and a FIFO
+// that no process reads, which would block the writer; a device such as
+// /dev/null, or a pipe that a process reads, is fine. The files never take
+// descriptors 0 to 2.
 using file_handle = std::intptr_t;
 inline constexpr file_handle no_file = -1;
 // For appending, by any number of processes at once.

@@ -245,11 +245,8 @@ int record_file_count = 0;
 // is not a cut record of its own, and is kept.
 constexpr off_t longest_record = 128;
 
-// Files that would block a writer, or take no records.
+// Files that take no records.
 const char* unusable_kind(mode_t mode) {
-  if (S_ISFIFO(mode)) {
-    return "a FIFO (named pipe)";
-  }
   if (S_ISSOCK(mode)) {
     return "a socket";
   }
@@ -275,9 +272,11 @@ bool lock(int fd, int operation) {
   return true;
 }
 
-// Opens path for records: never on descriptors 0 to 2, never blocking on a
-// FIFO, refusing what cannot take records. Read access, where granted, lets
-// an appender find a cut last record.
+// Opens path for records: never on descriptors 0 to 2, refusing what
+// cannot take records. Read access, where granted, lets an appender find a
+// cut last record. A FIFO is taken only while a process reads it: opened
+// for writing alone, one without a reader is refused instead of waited for
+// (open() would block until a reader came, forever if none does).
 int open_record_file(const std::string& path, std::string& error) {
   constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
@@ -301,7 +300,15 @@ int open_record_file(const std::string& path, std::string& error) {
     }
     return -1;
   }
-  if (const char* const kind = unusable_kind(info.st_mode)) {
+  if (S_ISFIFO(info.st_mode)) {
+    ::close(fd);
+    fd = above_standard(::open(path.c_str(), O_WRONLY | flags));
+    if (fd < 0) {
+      error = errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
+                             : error_text(errno);
+      return -1;
+    }
+  } else if (const char* const kind = unusable_kind(info.st_mode)) {
     error = std::string("it is ") + kind;
     ::close(fd);
     return -1;
@@ -315,6 +322,25 @@ file_handle keep_record_file(int fd, bool held) {
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   record_files[record_file_count] = {fd, regular, held};
   return record_file_count++;
+}
+
+// A write to a pipe whose reader has gone fails (EPIPE) rather than end the
+// process with SIGPIPE.
+bool write_to_device(int fd, const char* data, std::size_t size) {
+  sigset_t pipe_signal;
+  sigset_t previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  const bool written = write_whole(fd, data, size);
+  const int write_error_number = errno;
+  if (!written && write_error_number == EPIPE) {
+    const timespec no_wait{};
+    ::sigtimedwait(&pipe_signal, nullptr, &no_wait);  // the signal it raised
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = write_error_number;
+  return written;
 }
 
 // Where an append starts: after the last whole record. A cut record at
@@ -392,8 +418,8 @@ bool append_records(file_handle handle, const char* data, std::size_t size,
                     std::string& error) {
   const record_file& file = record_files[handle];
   const int fd = file.fd;
-  if (!file.regular) {  // a device: nothing to lock or cut back
-    if (!write_whole(fd, data, size)) {
+  if (!file.regular) {  // a device or a pipe: nothing to lock or cut back
+    if (!write_to_device(fd, data, size)) {
       error = error_text(errno);
       return false;
     }

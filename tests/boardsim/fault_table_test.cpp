@@ -6,7 +6,9 @@
 // Each runs board_driver as a real child in a group of its own, waited for
 // within a bound; after each the files hold whole records only, every
 // fault is reported once, and the exit status is as without the fault.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -185,6 +187,7 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
   const auto state_is = [&](const std::string& expected) {
     return [&, expected] { EXPECT_EQ(read_file(state_path()), expected); };
   };
+  int reader = -1;  // the test's end of a FIFO
   const std::string levels_report_tail =
       " by another program during the run; the levels this run left "
       "(00010000) are not in it";
@@ -308,19 +311,42 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
          EXPECT_EQ(std::count(all.begin(), all.end(), "1#"), 0);
          EXPECT_EQ(state(), "00100000");
        }},
-      {"a FIFO as the log", [&] { ::mkfifo(log.c_str(), 0600); },
+      {"a FIFO without a reader as the log", [&] { ::mkfifo(log.c_str(), 0600); },
        "revision 6.1 config 0 10 1 bit 0 10 1 1", {.variables = {log_on}}, nullptr, 0,
        codes({code::log_unusable, 0, 0}),
        report("cbDeclareRevision", "cannot open log file " + log +
-                                       ": it is a FIFO (named pipe); calls "
-                                       "are not logged"),
+                                       ": it is a FIFO (named pipe) that no "
+                                       "process reads; calls are not logged"),
        state_is("01000000")},
-      {"a FIFO as the trace", [&] { ::mkfifo(trace.c_str(), 0600); },
+      {"a FIFO that a process reads as the log",
+       [&] {
+         ::mkfifo(log.c_str(), 0600);
+         reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       },
+       "config 0 10 1 bit 0 10 1 1", {.variables = {log_on}}, nullptr, 0, ok(2), "",
+       [&] {
+         char got[256] = {};
+         const ssize_t size = ::read(reader, got, sizeof got);
+         EXPECT_EQ(std::string(got, size > 0 ? static_cast<std::size_t>(size) : 0),
+                   "cbDConfigPort 0 10 1\ncbDBitOut 0 10 1 1\n");
+         ::close(reader);
+       }},
+      {"a FIFO whose reader goes away during the run",
+       [&] {
+         ::mkfifo(log.c_str(), 0600);
+         reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       },
+       "config 0 10 1 await " + go + " bit 0 10 1 1", {.variables = {log_on}},
+       [&] { ::close(reader); }, 0, ok(2),
+       report("process end", "cannot write the log (BOARDSIM_LOG) " + log +
+                                 ": Broken pipe; later records are dropped"),
+       state_is("01000000")},
+      {"a FIFO without a reader as the trace", [&] { ::mkfifo(trace.c_str(), 0600); },
        "revision 6.1 config 0 10 1 bit 0 10 1 1", {.variables = {trace_on}}, nullptr,
        0, codes({code::trace_unusable, 0, 0}),
        report("cbDeclareRevision", "cannot open trace file " + trace +
-                                       ": it is a FIFO (named pipe); no trace "
-                                       "is written"),
+                                       ": it is a FIFO (named pipe) that no "
+                                       "process reads; no trace is written"),
        state_is("01000000")},
   };
   for (const auto& c : cases) {
