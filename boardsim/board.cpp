@@ -214,8 +214,13 @@ int bit_out_result(int board, int port, int bit, int level) {
   return setup;
 }
 
-// A valid write while the calls are observed, the port configured.
+// A valid write while the calls are observed, the port configured. The
+// log alone, the common case, is called directly.
 BOARDSIM_NOINLINE void observe_line_write(int bit, int level) {
+  if (observer_count == 1 && observers[0] == &the_log) {
+    the_log.wrote_line(bit, level);
+    return;
+  }
   for (std::size_t i = 0; i < observer_count; ++i) {
     observers[i]->wrote_line(bit, level);
   }

@@ -84,16 +84,6 @@ void call_log::wrote_bit(int board, int port, int bit, int level,
   line_end(out, result, function);
 }
 
-// The line of the common call, from a pattern: no number to convert.
-void call_log::wrote_line(int line, int level) {
-  constexpr std::string_view pattern = "cbDBitOut 0 10 L V\n";
-  char* const out = line_start("cbDBitOut");
-  std::memcpy(out, pattern.data(), pattern.size());
-  out[15] = static_cast<char>('0' + line);
-  out[17] = static_cast<char>('0' + level);
-  lines_.commit(out + pattern.size(), "cbDBitOut");
-}
-
 void call_log::process_ending() { lines_.write_from_now_on("process end"); }
 
 }  // namespace boardsim

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "call_observer.h"
@@ -33,7 +34,18 @@ class call_log final : public call_observer {
                        int result) override;
   void wrote_bit(int board, int port, int bit, int level,
                  int result) override;
-  void wrote_line(int line, int level) override;
+  // The line of the common call, from a pattern: no number to convert.
+  // Inline: the library calls it directly while the log is the only
+  // observer.
+  void wrote_line(int line, int level) override {
+    static constexpr char pattern[] = "cbDBitOut 0 10 L V\n";
+    constexpr std::size_t size = sizeof pattern - 1;
+    char* const out = lines_.reserve(longest_line, "cbDBitOut");
+    std::memcpy(out, pattern, size);
+    out[15] = static_cast<char>('0' + line);
+    out[17] = static_cast<char>('0' + level);
+    lines_.commit(out + size, "cbDBitOut");
+  }
   void process_ending() override;
 
   // No line is longer: the longest name, four numbers of up to 11

@@ -237,6 +237,7 @@ struct record_file {
   int fd = -1;
   bool regular = false;  // locked, repaired and cut back; not a device
   bool held = false;     // locked for the life of the process (the trace)
+  off_t our_end = -1;    // where this process's last append ended
 };
 record_file record_files[4];
 int record_file_count = 0;
@@ -320,7 +321,7 @@ int open_record_file(const std::string& path, std::string& error) {
 file_handle keep_record_file(int fd, bool held) {
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  record_files[record_file_count] = {fd, regular, held};
+  record_files[record_file_count] = {fd, regular, held, -1};
   return record_file_count++;
 }
 
@@ -416,7 +417,7 @@ file_handle open_for_writing(const std::string& path, std::string& error) {
 
 bool append_records(file_handle handle, const char* data, std::size_t size,
                     std::string& error) {
-  const record_file& file = record_files[handle];
+  record_file& file = record_files[handle];
   const int fd = file.fd;
   if (!file.regular) {  // a device or a pipe: nothing to lock or cut back
     if (!write_to_device(fd, data, size)) {
@@ -434,11 +435,15 @@ bool append_records(file_handle handle, const char* data, std::size_t size,
   if (!written) {
     error = error_text(errno);
   } else {
+    // Where this process's own last append ended, the file ends whole.
     bool line_end_first = false;
-    const off_t start = record_boundary(fd, end, line_end_first);
+    const off_t start =
+        end == file.our_end ? end : record_boundary(fd, end, line_end_first);
     written = (!line_end_first || write_whole(fd, "\n", 1)) &&
               write_whole(fd, data, size);
-    if (!written) {
+    if (written) {
+      file.our_end = start + static_cast<off_t>(size) + (line_end_first ? 1 : 0);
+    } else {
       error = error_text(errno);
       ::ftruncate(fd, start);
     }
