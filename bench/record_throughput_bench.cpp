@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,14 +123,6 @@ void run_against_cp(benchmark::State& state, const std::string& variable) {
   state.counters["cp_MBps"] = bytes / median(cp_wall) / 1e6;
   state.counters["ratio"] = median(cp_wall) / median(run_wall);
   state.counters["cpu_ratio"] = median(cp_cpu) / median(run_cpu);
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-  if (!out) {
-    throw std::runtime_error("cannot write " + path);
-  }
 }
 
 }  // namespace
