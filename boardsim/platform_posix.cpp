@@ -527,8 +527,10 @@ bool mapping_lost() { return guard.lost != 0; }
 
 file_presence compare_file(const std::string& folder, const char* name,
                            const file_identity& identity, std::uint64_t size) {
+  // fstatat() rather than stat(): this runs as the process ends, when a
+  // preloaded library that replaces stat() (libfaketime) may be gone.
   struct stat info {};
-  if (::stat(join(folder, name).c_str(), &info) != 0) {
+  if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &info, 0) != 0) {
     return errno == ENOENT ? file_presence::missing : file_presence::unknown;
   }
   const bool same = static_cast<std::uint64_t>(info.st_dev) == identity.device &&
