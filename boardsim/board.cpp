@@ -287,7 +287,7 @@ void check_state_file_kept() {
   }
   report_condition("process end",
                    "state file " + lib.state_path + " was " + what +
-                       " by another program during the run; the levels "
+                       " during the run; the levels "
                        "this run left (" +
                        std::string(hot.kept.data(), line_count) +
                        ") are not in it");

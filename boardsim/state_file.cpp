@@ -50,7 +50,7 @@ state_file_result open_state_file(const std::string& folder,
   result.path = shown_path;
   const std::string truncated_report = report_line(
       "cbDBitOut", "state file " + shown_path +
-                       " was truncated by another program during the run; "
+                       " was truncated during the run; "
                        "levels are kept in this process only");
   std::string malformed;  // what was wrong with the file, once replaced
   // Each round either maps a good file or changes the file; another process

@@ -189,7 +189,7 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
   };
   int reader = -1;  // the test's end of a FIFO
   const std::string levels_report_tail =
-      " by another program during the run; the levels this run left "
+      " during the run; the levels this run left "
       "(00010000) are not in it";
   // A run that writes a lot, for the limits: 40000 records, 760 kB of log.
   const std::string long_run = "config 0 10 1 pulses 20000 1";
@@ -243,8 +243,8 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
        nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
        {}, [&] { fs::resize_file(state_path(), 0); }, 0, ok(4),
        report("cbDBitOut", "state file " + state_file +
-                               " was truncated by another program during the "
-                               "run; levels are kept in this process only"),
+                               " was truncated during the run; levels are "
+                               "kept in this process only"),
        state_is("")},
       {"the state file cut short during a run",
        nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
