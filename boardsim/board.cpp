@@ -51,14 +51,18 @@ struct library_state {
   bool reported_config_no_board = false;
   bool reported_write_no_board = false;
   float revision = 0.0F;  // as declared; nothing depends on it
-  // The state file mapped, to notice at the end whether another program
-  // replaced or removed it meanwhile.
   bool state_mapped = false;
-  std::string state_folder;
   platform::file_identity state_identity;
-  std::string state_path;
 };
 constinit library_state lib;
+
+// The state file mapped, to notice at the end whether another program
+// replaced or removed it meanwhile.
+struct mapped_state_file {
+  std::string folder;
+  std::string path;  // as reports name it
+};
+mapped_state_file mapped_state;
 
 constinit std::array<call_observer*, 4> observers = {};
 constinit std::size_t observer_count = 0;
@@ -271,7 +275,7 @@ void check_state_file_kept() {
     return;
   }
   const char* what = nullptr;
-  switch (platform::compare_file(lib.state_folder, state_file_name,
+  switch (platform::compare_file(mapped_state.folder, state_file_name,
                                  lib.state_identity, line_count)) {
     case platform::file_presence::truncated:
       what = "truncated";
@@ -286,7 +290,7 @@ void check_state_file_kept() {
       return;
   }
   report_condition("process end",
-                   "state file " + lib.state_path + " was " + what +
+                   "state file " + mapped_state.path + " was " + what +
                        " during the run; the levels "
                        "this run left (" +
                        std::string(hot.kept.data(), line_count) +
@@ -327,9 +331,8 @@ int config_port_result(int board, int port, int direction) {
       hot.kept[i] = std::atomic_ref<char>(state.lines[i]).load(std::memory_order_relaxed);
     }
     lib.state_mapped = true;
-    lib.state_folder = folder;
     lib.state_identity = state.identity;
-    lib.state_path = state.path;
+    mapped_state = {folder, state.path};
   }
   hot.lines = state.lines != nullptr ? state.lines : hot.kept.data();
   lib.port_configured = true;

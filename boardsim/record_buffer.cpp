@@ -13,6 +13,15 @@ void record_buffer::put(const char* text, std::size_t size, const char* function
   commit(out + size, function);
 }
 
+void record_buffer::attach(platform::file_handle file, const std::string& path) {
+  file_ = file;
+  // Never freed: a report may name the file until the very end of the
+  // process, after static objects are gone.
+  char* const copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  path_ = copy;
+}
+
 void record_buffer::write_from_now_on(const char* function) {
   flush(function);
   write_at_once_ = true;

@@ -18,10 +18,7 @@ class record_buffer {
   // what names the file in a report, e.g. "the log (BOARDSIM_LOG)".
   constexpr explicit record_buffer(const char* what) : what_(what) {}
 
-  void attach(platform::file_handle file, const std::string& path) {
-    file_ = file;
-    path_ = path;
-  }
+  void attach(platform::file_handle file, const std::string& path);
 
   // Room for a record of at most size characters (far less than the
   // buffer), to be ended by commit().
@@ -49,7 +46,7 @@ class record_buffer {
   void flush(const char* function);
 
   const char* what_;
-  std::string path_;
+  const char* path_ = "";  // kept for the life of the process
   platform::file_handle file_ = platform::no_file;
   std::size_t used_ = 0;
   bool write_at_once_ = false;
