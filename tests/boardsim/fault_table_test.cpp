@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "board_test.h"
@@ -37,7 +38,7 @@ struct fault_case {
 };
 
 class fault_table : public board_test {
- public:
+ protected:
   fs::path trace_path() const { return root() / "port.vcd"; }
   fs::path go_path() const { return root() / "go"; }
 
@@ -105,10 +106,6 @@ class fault_table : public board_test {
     }
   }
 
-  static std::vector<std::string> all_lines(const std::string& text) {
-    return lines(text);
-  }
-
   static std::vector<std::string> lines_of_words(const std::string& text) {
     std::vector<std::string> words;
     std::size_t start = 0;
@@ -122,7 +119,7 @@ class fault_table : public board_test {
 };
 
 // A call log line as board_driver's runs here make them.
-bool is_log_record(const std::string& line) {
+bool is_log_record(std::string_view line) {
   if (line == "cbDeclareRevision 6.1" || line == "cbDConfigPort 0 10 1" ||
       line == "cbErrHandling 3 0") {
     return true;
@@ -133,7 +130,7 @@ bool is_log_record(const std::string& line) {
 }
 
 // A line of a value change dump: a declaration, a stamp or a change.
-bool is_trace_record(const std::string& line) {
+bool is_trace_record(std::string_view line) {
   if (line == "$dumpvars") {
     return true;
   }
@@ -150,18 +147,17 @@ bool is_trace_record(const std::string& line) {
 // Whole records only, the last one ended; cut_allowed: a last record cut
 // short by a kill may stand unterminated.
 testing::AssertionResult whole_records(const std::string& text,
-                                       bool (*is_record)(const std::string&),
+                                       bool (*is_record)(std::string_view),
                                        bool cut_allowed = false) {
   if (!text.empty() && text.back() != '\n' && !cut_allowed) {
     return testing::AssertionFailure() << "the file ends inside a record";
   }
-  const auto all = fault_table::all_lines(text);
-  const std::size_t checked =
-      !text.empty() && text.back() != '\n' ? all.size() - 1 : all.size();
-  for (std::size_t i = 0; i < checked; ++i) {
-    if (!is_record(all[i])) {
-      return testing::AssertionFailure()
-             << "line " << i + 1 << " is no record: \"" << all[i] << "\"";
+  std::size_t number = 1;
+  for (std::size_t start = 0, end = 0;
+       (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++number) {
+    const std::string_view line(text.data() + start, end - start);
+    if (!is_record(line)) {
+      return testing::AssertionFailure() << "line " << number << " is no record: \"" << line << "\"";
     }
   }
   return testing::AssertionSuccess();
