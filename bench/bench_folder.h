@@ -20,6 +20,10 @@ class bench_folder {
   std::string path_;
 };
 
+// Writes text to the file at path, replacing it; throws
+// std::runtime_error when it cannot.
+void write_file(const std::string& path, const std::string& text);
+
 // Points the simulated board at folder and switches its call log off:
 // BOARDSIM_DIR=folder, BOARDSIM_LOG and BOARDSIM_FAULT unset. The library
 // reads them on its first call, so this must come before port_open().

@@ -320,14 +320,6 @@ void run_segments(benchmark::State& state, long long segments) {
   state.counters["segments"] = static_cast<double>(segments);
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream out(path);
-  out << text;
-  if (!out) {
-    throw std::runtime_error("cannot write " + path);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

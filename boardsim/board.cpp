@@ -32,10 +32,13 @@ constexpr int output_direction = 1;
 constexpr unsigned line_count = 8;
 
 // What every cbDBitOut reads. lines is set once port 10 is configured on a
-// present board; observed once any observer is attached.
+// present board; observed once any observer is attached. kept holds the
+// levels too, so that a run whose state file another program truncates
+// goes on with them.
 struct hot_state {
   char* lines = nullptr;
   bool observed = false;
+  std::array<char, line_count> kept = {'0', '0', '0', '0', '0', '0', '0', '0'};
 };
 constinit hot_state hot;
 
@@ -48,11 +51,18 @@ struct library_state {
   bool reported_config_no_board = false;
   bool reported_write_no_board = false;
   float revision = 0.0F;  // as declared; nothing depends on it
-  // The levels when the state file cannot be used.
-  std::array<char, line_count> private_lines = {'0', '0', '0', '0',
-                                                '0', '0', '0', '0'};
+  bool state_mapped = false;
+  platform::file_identity state_identity;
 };
 constinit library_state lib;
+
+// The state file mapped, to notice at the end whether another program
+// replaced or removed it meanwhile.
+struct mapped_state_file {
+  std::string folder;
+  std::string path;  // as reports name it
+};
+mapped_state_file mapped_state;
 
 constinit std::array<call_observer*, 4> observers = {};
 constinit std::size_t observer_count = 0;
@@ -60,31 +70,31 @@ constinit std::size_t observer_count = 0;
 constinit call_log the_log;
 constinit vcd_trace the_trace;
 
-// One report line. Characters that would break the line (a newline in a
-// path, say) are shown as '?'.
 void print_report(const char* function, std::string_view message) {
-  std::string line = "cbw32: ";
-  line += function;
-  line += ": ";
-  for (const char c : message) {
-    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  }
-  line += '\n';
-  platform::write_error(line);
+  platform::write_error(report_line(function, message));
 }
 
 // A fault of the current call: reported when reporting is on (unless
-// already reported, for conditions that last), then the process ends when
-// handling asks for it; otherwise the call returns code.
+// already reported, for conditions that last). The call returns code.
 int fault(const char* function, int code, std::string_view message,
           bool report = true) {
   if (report && lib.reporting) {
     print_report(function, message);
   }
-  if (lib.exit_on_fault) {
+  return code;
+}
+
+// The end of every call: the observers record it with its result, then a
+// fault ends the process when handling asks for it, its record written.
+template <typename Record>
+int conclude(int result, Record record) {
+  for (std::size_t i = 0; i < observer_count; ++i) {
+    record(*observers[i]);
+  }
+  if (result != code::ok && lib.exit_on_fault) {
     std::exit(1);
   }
-  return code;
+  return result;
 }
 
 int fault_once(const char* function, int code, std::string_view message,
@@ -174,11 +184,16 @@ int check_port(const char* function, int port) {
 
 // Every cbDBitOut that is not a plain valid write: the first call, faulty
 // calls, writes before configuration, and all writes while observed.
-BOARDSIM_NOINLINE int bit_out_checked(int board, int port, int bit, int level) {
+// One line's level, in the kept copy and then in the port's levels.
+inline void set_line(char* lines, int bit, int level) {
+  const char value = static_cast<char>('0' + level);
+  hot.kept[static_cast<unsigned>(bit)] = value;
+  std::atomic_ref<char>(lines[bit]).store(value, std::memory_order_relaxed);
+}
+
+int bit_out_result(int board, int port, int bit, int level) {
   constexpr const char* function = "cbDBitOut";
   const int setup = initialise(function);
-  notify_observers(
-      [&](call_observer& o) { o.wrote_bit(board, port, bit, level); });
   if (const int c = check_board(function, board, lib.reported_write_no_board)) {
     return c;
   }
@@ -198,10 +213,28 @@ BOARDSIM_NOINLINE int bit_out_checked(int board, int port, int bit, int level) {
                  "port 10 is not configured (call cbDConfigPort(0, 10, 1) "
                  "first)");
   }
-  std::atomic_ref<char>(hot.lines[bit])
-      .store(static_cast<char>('0' + level), std::memory_order_relaxed);
+  set_line(hot.lines, bit, level);
   notify_observers([&](call_observer& o) { o.line_set(bit, level); });
   return setup;
+}
+
+// A valid write while the calls are observed, the port configured. The
+// log alone, the common case, is called directly.
+BOARDSIM_NOINLINE void observe_line_write(int bit, int level) {
+  if (observer_count == 1 && observers[0] == &the_log) {
+    the_log.wrote_line(bit, level);
+    return;
+  }
+  for (std::size_t i = 0; i < observer_count; ++i) {
+    observers[i]->wrote_line(bit, level);
+  }
+}
+
+BOARDSIM_NOINLINE int bit_out_checked(int board, int port, int bit, int level) {
+  const int result = bit_out_result(board, port, bit, level);
+  return conclude(result, [&](call_observer& o) {
+    o.wrote_bit(board, port, bit, level, result);
+  });
 }
 
 }  // namespace
@@ -215,6 +248,17 @@ bool attach_observer(call_observer& observer) {
   return true;
 }
 
+std::string report_line(const char* function, std::string_view message) {
+  std::string line = "cbw32: ";
+  line += function;
+  line += ": ";
+  for (const char c : message) {
+    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  line += '\n';
+  return line;
+}
+
 void report_condition(const char* function, std::string_view message) {
   if (lib.reporting) {
     print_report(function, message);
@@ -223,54 +267,39 @@ void report_condition(const char* function, std::string_view message) {
 
 namespace {
 
-// Its destructor runs at every normal end of the process (return from
-// main, exit()): observers write out what they hold. The library is loaded
-// before the program's own static objects and atexit handlers exist, so
-// this runs after them and catches their calls too; calls made later
-// still are written at once.
-struct end_of_process {
-  constexpr end_of_process() = default;
-  end_of_process(const end_of_process&) = delete;
-  end_of_process& operator=(const end_of_process&) = delete;
-  ~end_of_process() {
-    notify_observers([](call_observer& o) { o.process_ending(); });
+// A state file that another program replaced, removed or cut short during
+// the run holds no longer what this run left: reported once, at the end.
+// (A truncation that made a write fault was reported then.)
+void check_state_file_kept() {
+  if (!lib.state_mapped || platform::mapping_lost()) {
+    return;
   }
-};
-const end_of_process at_end;
-
-}  // namespace
-}  // namespace boardsim
-
-using namespace boardsim;
-
-extern "C" {
-
-DIO_API int DIO_CALL cbDeclareRevision(float* revision) {
-  constexpr const char* function = "cbDeclareRevision";
-  const int setup = initialise(function);
-  notify_observers([&](call_observer& o) { o.declared_revision(revision); });
-  if (revision == nullptr) {
-    return fault(function, code::null_revision, "revision is a null pointer");
+  const char* what = nullptr;
+  switch (platform::compare_file(mapped_state.folder, state_file_name,
+                                 lib.state_identity, line_count)) {
+    case platform::file_presence::truncated:
+      what = "truncated";
+      break;
+    case platform::file_presence::replaced:
+      what = "replaced";
+      break;
+    case platform::file_presence::missing:
+      what = "removed";
+      break;
+    default:
+      return;
   }
-  lib.revision = *revision;
-  return setup;
+  report_condition("process end",
+                   "state file " + mapped_state.path + " was " + what +
+                       " during the run; the levels "
+                       "this run left (" +
+                       std::string(hot.kept.data(), line_count) +
+                       ") are not in it");
 }
 
-DIO_API int DIO_CALL cbErrHandling(int reporting, int handling) {
-  // The new settings apply at once, to faults found while this call sets up.
-  lib.reporting = reporting != 0;
-  lib.exit_on_fault = handling != 0;
-  const int setup = initialise("cbErrHandling");
-  notify_observers(
-      [&](call_observer& o) { o.set_error_handling(reporting, handling); });
-  return setup;
-}
-
-DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
+int config_port_result(int board, int port, int direction) {
   constexpr const char* function = "cbDConfigPort";
   const int setup = initialise(function);
-  notify_observers(
-      [&](call_observer& o) { o.configured_port(board, port, direction); });
   if (const int c =
           check_board(function, board, lib.reported_config_no_board)) {
     return c;
@@ -293,11 +322,19 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
     state.code = code::state_folder_unusable;
     state.message = error + "; levels are kept in this process only";
   } else {
-    state = open_state_file(folder);
+    state = open_state_file(folder, hot.kept.data(), &lib.reporting);
   }
   // Configured either way; an unusable state file leaves the levels in
   // private memory, reported here once.
-  hot.lines = state.lines != nullptr ? state.lines : lib.private_lines.data();
+  if (state.lines != nullptr) {
+    for (unsigned i = 0; i < line_count; ++i) {
+      hot.kept[i] = std::atomic_ref<char>(state.lines[i]).load(std::memory_order_relaxed);
+    }
+    lib.state_mapped = true;
+    lib.state_identity = state.identity;
+    mapped_state = {folder, state.path};
+  }
+  hot.lines = state.lines != nullptr ? state.lines : hot.kept.data();
   lib.port_configured = true;
   notify_observers([](call_observer& o) { o.port_ready(hot.lines); });
   if (state.code != code::ok) {
@@ -306,15 +343,70 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
   return setup;
 }
 
+// Its destructor runs at every normal end of the process (return from
+// main, exit()): observers write out what they hold. The library is loaded
+// before the program's own static objects and atexit handlers exist, so
+// this runs after them and catches their calls too; calls made later
+// still are written at once.
+struct end_of_process {
+  constexpr end_of_process() = default;
+  end_of_process(const end_of_process&) = delete;
+  end_of_process& operator=(const end_of_process&) = delete;
+  ~end_of_process() {
+    notify_observers([](call_observer& o) { o.process_ending(); });
+    check_state_file_kept();
+  }
+};
+const end_of_process at_end;
+
+}  // namespace
+}  // namespace boardsim
+
+using namespace boardsim;
+
+extern "C" {
+
+DIO_API int DIO_CALL cbDeclareRevision(float* revision) {
+  constexpr const char* function = "cbDeclareRevision";
+  int result = initialise(function);
+  if (revision == nullptr) {
+    result = fault(function, code::null_revision, "revision is a null pointer");
+  } else {
+    lib.revision = *revision;
+  }
+  return conclude(result, [&](call_observer& o) {
+    o.declared_revision(revision, result);
+  });
+}
+
+DIO_API int DIO_CALL cbErrHandling(int reporting, int handling) {
+  // The new settings apply at once, to faults found while this call sets up.
+  lib.reporting = reporting != 0;
+  lib.exit_on_fault = handling != 0;
+  const int result = initialise("cbErrHandling");
+  return conclude(result, [&](call_observer& o) {
+    o.set_error_handling(reporting, handling, result);
+  });
+}
+
+DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
+  const int result = config_port_result(board, port, direction);
+  return conclude(result, [&](call_observer& o) {
+    o.configured_port(board, port, direction, result);
+  });
+}
+
 // The valid write to a configured port, while nothing observes the calls,
-// is these compares and one byte store into the mapped file.
+// is these compares and two byte stores, the second into the mapped file.
 DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
-  if (!hot.observed && lines != nullptr && board == the_board &&
-      port == the_port && static_cast<unsigned>(bit) < line_count &&
+  if (lines != nullptr && board == the_board && port == the_port &&
+      static_cast<unsigned>(bit) < line_count &&
       static_cast<unsigned>(level) < 2U) [[likely]] {
-    std::atomic_ref<char>(lines[bit])
-        .store(static_cast<char>('0' + level), std::memory_order_relaxed);
+    set_line(lines, bit, level);
+    if (hot.observed) {
+      observe_line_write(bit, level);
+    }
     return code::ok;
   }
   return bit_out_checked(board, port, bit, level);

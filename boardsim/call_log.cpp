@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "board_codes.h"
+
 namespace boardsim {
 namespace {
 
@@ -23,18 +25,22 @@ char* put_number(char* out, int value) {
 
 bool call_log::open(const std::string& path, std::string& error) {
   const platform::file_handle file = platform::open_for_append(path, error);
-  lines_.attach(file);
+  lines_.attach(file, path);
   return file != platform::no_file;
 }
 
 char* call_log::line_start(const char* function) { return lines_.reserve(longest_line, function); }
 
-void call_log::line_end(char* end, const char* function) {
+void call_log::line_end(char* end, int result, const char* function) {
+  if (code::refused(result)) {
+    end = put_text(end, " refused");
+    end = put_number(end, result);
+  }
   *end++ = '\n';
   lines_.commit(end, function);
 }
 
-void call_log::declared_revision(const float* revision) {
+void call_log::declared_revision(const float* revision, int result) {
   constexpr const char* function = "cbDeclareRevision";
   char* out = put_text(line_start(function), "cbDeclareRevision ");
   if (revision == nullptr) {
@@ -45,34 +51,37 @@ void call_log::declared_revision(const float* revision) {
     out =
         std::to_chars(out, out + 32, *revision, std::chars_format::general).ptr;
   }
-  line_end(out, function);
+  line_end(out, result, function);
 }
 
-void call_log::set_error_handling(int reporting, int handling) {
+void call_log::set_error_handling(int reporting, int handling,
+                                  int result) {
   constexpr const char* function = "cbErrHandling";
   char* out = put_text(line_start(function), function);
   out = put_number(out, reporting);
   out = put_number(out, handling);
-  line_end(out, function);
+  line_end(out, result, function);
 }
 
-void call_log::configured_port(int board, int port, int direction) {
+void call_log::configured_port(int board, int port, int direction,
+                               int result) {
   constexpr const char* function = "cbDConfigPort";
   char* out = put_text(line_start(function), function);
   out = put_number(out, board);
   out = put_number(out, port);
   out = put_number(out, direction);
-  line_end(out, function);
+  line_end(out, result, function);
 }
 
-void call_log::wrote_bit(int board, int port, int bit, int level) {
+void call_log::wrote_bit(int board, int port, int bit, int level,
+                         int result) {
   constexpr const char* function = "cbDBitOut";
   char* out = put_text(line_start(function), function);
   out = put_number(out, board);
   out = put_number(out, port);
   out = put_number(out, bit);
   out = put_number(out, level);
-  line_end(out, function);
+  line_end(out, result, function);
 }
 
 void call_log::process_ending() { lines_.write_from_now_on("process end"); }

@@ -3,12 +3,16 @@
 //   cbErrHandling 3 0
 //   cbDConfigPort 0 10 1
 //   cbDBitOut 0 10 2 1
-// with the arguments as passed. Lines are gathered in memory and appended
+// with the arguments as passed. A call the board refused ends in " refused"
+// and its code:
+//   cbDBitOut 0 10 9 1 refused 5
+// Lines are gathered in memory and appended
 // whole, so the file only ever holds complete lines, even when the process
 // is killed, and two processes appending to one log never mix inside a line.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "call_observer.h"
@@ -24,20 +28,35 @@ class call_log final : public call_observer {
   // Opens path for appending. False, with the reason, when it cannot.
   bool open(const std::string& path, std::string& error);
 
-  void declared_revision(const float* revision) override;
-  void set_error_handling(int reporting, int handling) override;
-  void configured_port(int board, int port, int direction) override;
-  void wrote_bit(int board, int port, int bit, int level) override;
+  void declared_revision(const float* revision, int result) override;
+  void set_error_handling(int reporting, int handling, int result) override;
+  void configured_port(int board, int port, int direction,
+                       int result) override;
+  void wrote_bit(int board, int port, int bit, int level,
+                 int result) override;
+  // The line of the common call, from a pattern: no number to convert.
+  // Inline: the library calls it directly while the log is the only
+  // observer.
+  void wrote_line(int line, int level) override {
+    static constexpr char pattern[] = "cbDBitOut 0 10 L V\n";
+    constexpr std::size_t size = sizeof pattern - 1;
+    char* const out = lines_.reserve(longest_line, "cbDBitOut");
+    std::memcpy(out, pattern, size);
+    out[15] = static_cast<char>('0' + line);
+    out[17] = static_cast<char>('0' + level);
+    lines_.commit(out + size, "cbDBitOut");
+  }
   void process_ending() override;
 
   // No line is longer: the longest name, four numbers of up to 11
-  // characters with their blanks, the newline.
-  static constexpr std::size_t longest_line = 80;
+  // characters with their blanks, " refused" and its code, the newline.
+  static constexpr std::size_t longest_line = 96;
 
  private:
-  // Room for one more line; the line ends with line_end.
+  // Room for one more line; the line ends with line_end, which adds the
+  // refusal, if any.
   char* line_start(const char* function);
-  void line_end(char* end, const char* function);
+  void line_end(char* end, int result, const char* function);
 
   record_buffer lines_{"the log (BOARDSIM_LOG)"};
 };

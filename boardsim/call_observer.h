@@ -1,25 +1,29 @@
 // The seam through which a recorder (the call log, a signal trace) sees the
 // calls of the four functions. An observer is told of every call, with the
-// arguments exactly as passed (valid or not), before the call acts, so a
-// record is complete even when the fault ends the process. A recorder of
-// the levels is also told, after the call acted, when the port became
-// usable and of every line a write set.
+// arguments exactly as passed (valid or not) and the code it returns, once
+// the call has acted and before a fault ends the process, so a record is
+// complete even then. A recorder of the levels is also told, as the call
+// acts, when the port became usable and of every line a write set.
 //
 // While no observer is attached, a valid cbDBitOut is a few compares and one
 // store; attaching one sends every call through the checked path.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace boardsim {
 
 class call_observer {
  public:
-  // revision is null when the caller passed a null pointer.
-  virtual void declared_revision(const float* revision) = 0;
-  virtual void set_error_handling(int reporting, int handling) = 0;
-  virtual void configured_port(int board, int port, int direction) = 0;
-  virtual void wrote_bit(int board, int port, int bit, int level) = 0;
+  // revision is null when the caller passed a null pointer. result is the
+  // code the call returns.
+  virtual void declared_revision(const float* revision, int result) = 0;
+  virtual void set_error_handling(int reporting, int handling, int result) = 0;
+  virtual void configured_port(int board, int port, int direction,
+                               int result) = 0;
+  virtual void wrote_bit(int board, int port, int bit, int level,
+                         int result) = 0;
   // Port 10 has been configured, the first time in this process: levels
   // holds its eight levels now, '0' or '1', character i for line i.
   virtual void port_ready(const char* levels) { static_cast<void>(levels); }
@@ -28,6 +32,13 @@ class call_observer {
   virtual void line_set(int line, int level) {
     static_cast<void>(line);
     static_cast<void>(level);
+  }
+  // The common call in one: cbDBitOut(0, 10, line, level) on the
+  // configured port, with line 0 to 7 and level 0 or 1, has set the line
+  // and returns 0.
+  virtual void wrote_line(int line, int level) {
+    line_set(line, level);
+    wrote_bit(0, 10, line, level, 0);
   }
   // The process is ending normally: whatever is held must be written now,
   // and anything recorded after this must be written at once.
@@ -43,6 +54,10 @@ class call_observer {
 // false when there is no room. Not for use while another thread calls the
 // library.
 bool attach_observer(call_observer& observer);
+
+// The report line "cbw32: FUNCTION: MESSAGE" and its line end; characters
+// that would break the line (a newline in a path, say) are shown as '?'.
+std::string report_line(const char* function, std::string_view message);
 
 // Prints one report line "cbw32: FUNCTION: MESSAGE" on standard error when
 // reporting is on. For conditions that are not a fault of the current call

@@ -23,12 +23,20 @@ bool default_state_folder(std::string& folder, std::string& error);
 // readable and writable by the user only. False with the reason otherwise.
 bool make_private_folder(const std::string& folder, std::string& error);
 
+// Which file a path named: another file under the same name is another
+// identity.
+struct file_identity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+};
+
 // A file of a known size mapped shared and writable: stores into bytes reach
 // the file without a system call and outlive the process.
 enum class map_status { mapped, missing, wrong_size, failed };
 struct mapped_file {
   map_status status = map_status::failed;
   char* bytes = nullptr;         // set when mapped
+  file_identity identity;        // set when mapped
   std::uint64_t found_size = 0;  // set when wrong_size
   std::string error;             // set when failed
 };
@@ -47,22 +55,40 @@ bool create_file_whole(const std::string& folder, const char* name,
 bool replace_file_whole(const std::string& folder, const char* name,
                         std::string_view content, std::string& error);
 
-// A file opened for appending; what each append_all hands over (whole
-// lines) lands at the end of the file as whole lines, even when other
-// processes append to the same file, and even when the process is killed.
+// Guards the mapping at bytes (from map_file) against another program
+// truncating its file: a store would then fault. The faulting page is
+// replaced by private memory holding levels (level_count characters, kept
+// up to date by the caller), report is written on standard error while
+// *reporting holds, and the store goes on. Null bytes lifts the guard.
+void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
+                   const std::string& report, const bool* reporting);
+// Whether the guard has replaced the mapping.
+bool mapping_lost();
+
+// Whether folder/name is still the file of identity, of size bytes.
+enum class file_presence { same, truncated, replaced, missing, unknown };
+file_presence compare_file(const std::string& folder, const char* name,
+                           const file_identity& identity, std::uint64_t size);
+
+// The call log and the trace: files of records, each ending in a line end.
+// Opening refuses what takes no records (a socket, a folder) and a FIFO
+// that no process reads, which would block the writer; a device such as
+// /dev/null, or a pipe that a process reads, is fine. The files never take
+// descriptors 0 to 2.
 using file_handle = std::intptr_t;
 inline constexpr file_handle no_file = -1;
+// For appending, by any number of processes at once.
 file_handle open_for_append(const std::string& path, std::string& error);
-bool append_all(file_handle file, const char* data, std::size_t size,
-                std::string& error);
-
-// A file created, or emptied when it exists, for writing from its start;
-// append_all then adds to it in order.
+// Created, or emptied, for this process alone: while another process holds
+// it this fails ("in use"), leaving the file as it is. Nor may it be a file
+// already open for appending.
 file_handle open_for_writing(const std::string& path, std::string& error);
-
-// The normal end of the process: whatever was appended is in the file when
-// this returns; later appends still reach it.
-void finish_writing(file_handle file);
+// Appends data, whole records, at the end of the file in one piece,
+// whoever else appends; an unterminated last record that a killed process
+// left is removed first. After a failed write the file is cut back to where
+// it ended before, and false returned with the reason.
+bool append_records(file_handle file, const char* data, std::size_t size,
+                    std::string& error);
 
 // A monotonic clock in nanoseconds from an unspecified origin: it never
 // goes back and does not follow changes of the wall clock.

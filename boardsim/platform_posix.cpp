@@ -1,12 +1,13 @@
 // The POSIX side of the simulated board: environment, folders, the mapped
 // state file, the appending log, the trace file and the clock. Nothing else
-// in the library makes a system call.
+// in the library makes a system call. No file of the library takes
+// descriptors 0 to 2: with one of them closed at start, the program's own
+// output would land in the file.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,6 +33,18 @@ std::string join(const std::string& folder, const char* name) {
   }
   path += name;
   return path;
+}
+
+// fd moved to a descriptor above standard input, output and error.
+int above_standard(int fd) {
+  if (fd < 0 || fd > STDERR_FILENO) {
+    return fd;
+  }
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int move_error = errno;
+  ::close(fd);
+  errno = move_error;
+  return moved;
 }
 
 bool is_folder(const std::string& path) {
@@ -62,7 +75,7 @@ bool write_temporary(const std::string& folder, const char* name,
   temporary_path = join(folder, ".");
   temporary_path += name;
   temporary_path += ".XXXXXX";
-  const int fd = ::mkostemp(temporary_path.data(), O_CLOEXEC);
+  const int fd = above_standard(::mkostemp(temporary_path.data(), O_CLOEXEC));
   if (fd < 0) {
     error = "cannot create a file in " + folder + ": " + error_text(errno);
     return false;
@@ -139,7 +152,8 @@ mapped_file map_file(const std::string& folder, const char* name,
   mapped_file result;
   const std::string path = join(folder, name);
   // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  const int fd =
+      above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (fd < 0) {
     if (errno == ENOENT) {
       result.status = map_status::missing;
@@ -164,6 +178,8 @@ mapped_file map_file(const std::string& folder, const char* name,
     } else {
       result.status = map_status::mapped;
       result.bytes = static_cast<char*>(bytes);
+      result.identity = {static_cast<std::uint64_t>(info.st_dev),
+                         static_cast<std::uint64_t>(info.st_ino)};
     }
   }
   ::close(fd);  // the mapping keeps the file
@@ -208,152 +224,322 @@ bool replace_file_whole(const std::string& folder, const char* name,
   return true;
 }
 
-// The log and the trace are not written by the program itself: a kill
-// (SIGKILL) can cut a write() to a file where it crosses a page, and the
-// file would end in a torn record. Each file gets a small writer process
-// instead, started when the file is opened. The program hands it whole
-// records through a socket of the kind that delivers each message whole or
-// not at all, and the writer appends what it receives until the program's
-// end closes the socket, also when the program was killed. At its normal
-// end the program waits for its writers, so the files are complete when it
-// has ended; anything written later still (by other static destructors)
-// goes to the file directly.
+// The log and the trace. Each append hands over whole records and lands at
+// the end of the file in one piece: appenders of a regular file take turns
+// under a lock on it, so records of several processes never mix. A process
+// killed in the middle of a write() can leave a cut last record; whoever
+// appends next removes it first. A failed write is undone by cutting the
+// file back to where the append started, so the file ends at a record
+// boundary whatever happens.
 namespace {
 
-struct record_writer {
-  int channel = -1;  // the program's end of the socket; the file's handle
-  int file = -1;     // the program's own descriptor of the file
-  pid_t pid = -1;
-  bool finished = false;
+struct record_file {
+  int fd = -1;
+  bool regular = false;  // locked, repaired and cut back; not a device
+  bool held = false;     // locked for the life of the process (the trace)
+  off_t our_end = -1;    // where this process's last append ended
 };
-// One per file: the log and the trace.
-record_writer writers[4];
-int writer_count = 0;
+record_file record_files[4];
+int record_file_count = 0;
 
-record_writer* writer_of(file_handle handle) {
-  for (int i = 0; i < writer_count; ++i) {
-    if (writers[i].channel == handle) {
-      return &writers[i];
-    }
+// No record of the library is longer: an unterminated tail longer than this
+// is not a cut record of its own, and is kept.
+constexpr off_t longest_record = 128;
+
+// Files that take no records.
+const char* unusable_kind(mode_t mode) {
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  if (S_ISDIR(mode)) {
+    return "a folder";
   }
   return nullptr;
 }
 
-// The writer process: only system calls that are safe after fork().
-[[noreturn]] void run_writer(int channel, int file) {
-  for (const int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) {
-    ::signal(signal_number, SIG_IGN);  // finish writing what it was given
-  }
-  for (int fd = 0; fd < 1024; ++fd) {
-    if (fd != channel && fd != file) {
-      ::close(fd);  // the program's output and its other writers' sockets
-    }
-  }
-  static char message[65536];
-  for (;;) {
-    const ssize_t got = ::recv(channel, message, sizeof message, 0);
-    if (got == 0 || (got < 0 && errno != EINTR)) {
-      ::_exit(0);
-    }
-    if (got > 0) {
-      write_whole(file, message, static_cast<std::size_t>(got));
-    }
-  }
+bool same_file(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-file_handle open_with_writer(const std::string& path, int flags, std::string& error) {
-  if (writer_count == static_cast<int>(std::size(writers))) {
-    error = "too many files";
-    return no_file;
+bool lock(int fd, int operation) {
+  while (::flock(fd, operation) != 0) {
+    if (errno != EINTR) {
+      return false;
+    }
   }
-  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0666);
-  if (file < 0) {
+  return true;
+}
+
+// Opens path for records: never on descriptors 0 to 2, refusing what
+// cannot take records. Read access, where granted, lets an appender find a
+// cut last record. A FIFO is taken only while a process reads it: opened
+// for writing alone, one without a reader is refused instead of waited for
+// (open() would block until a reader came, forever if none does).
+int open_record_file(const std::string& path, std::string& error) {
+  constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+  int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
+  if (fd < 0 && errno == EACCES) {
+    fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
+  }
+  if (fd < 0) {
+    const int open_error = errno;
+    struct stat info {};
+    const char* const kind =
+        ::stat(path.c_str(), &info) == 0 ? unusable_kind(info.st_mode) : nullptr;
+    error = kind != nullptr ? std::string("it is ") + kind : error_text(open_error);
+    return -1;
+  }
+  fd = above_standard(fd);
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
     error = error_text(errno);
-    return no_file;
+    if (fd >= 0) {
+      ::close(fd);
+    }
+    return -1;
   }
-  int channel[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) {
-    error = "cannot start its writer: " + error_text(errno);
-    ::close(file);
-    return no_file;
+  if (S_ISFIFO(info.st_mode)) {
+    ::close(fd);
+    fd = above_standard(::open(path.c_str(), O_WRONLY | flags));
+    if (fd < 0) {
+      error = errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
+                             : error_text(errno);
+      return -1;
+    }
+  } else if (const char* const kind = unusable_kind(info.st_mode)) {
+    error = std::string("it is ") + kind;
+    ::close(fd);
+    return -1;
   }
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(channel[0]);
-    run_writer(channel[1], file);
+  ::fcntl(fd, F_SETFL, O_APPEND);  // writes may wait from now on
+  return fd;
+}
+
+file_handle keep_record_file(int fd, bool held) {
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  record_files[record_file_count] = {fd, regular, held, -1};
+  return record_file_count++;
+}
+
+// A write to a pipe whose reader has gone fails (EPIPE) rather than end the
+// process with SIGPIPE.
+bool write_to_device(int fd, const char* data, std::size_t size) {
+  sigset_t pipe_signal;
+  sigset_t previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  const bool written = write_whole(fd, data, size);
+  const int write_error_number = errno;
+  if (!written && write_error_number == EPIPE) {
+    const timespec no_wait{};
+    ::sigtimedwait(&pipe_signal, nullptr, &no_wait);  // the signal it raised
   }
-  ::close(channel[1]);
-  if (pid < 0) {
-    error = "cannot start its writer: " + error_text(errno);
-    ::close(channel[0]);
-    ::close(file);
-    return no_file;
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = write_error_number;
+  return written;
+}
+
+// Where an append starts: after the last whole record. A cut record at
+// the end is removed; a foreign tail without a line end is kept and ended
+// (line_end_first), so nothing is glued onto it.
+off_t record_boundary(int fd, off_t size, bool& line_end_first) {
+  line_end_first = false;
+  if (size == 0) {
+    return 0;
   }
-  writers[writer_count++] = {channel[0], file, pid, false};
-  return channel[0];
+  char tail[longest_record];
+  const off_t start = size > longest_record ? size - longest_record : 0;
+  const ssize_t got = ::pread(fd, tail, static_cast<std::size_t>(size - start), start);
+  if (got != size - start || tail[got - 1] == '\n') {
+    return size;  // whole, or not readable (write-only): as it is
+  }
+  ssize_t keep = got;
+  while (keep > 0 && tail[keep - 1] != '\n') {
+    --keep;
+  }
+  if (keep == 0 && start > 0) {
+    line_end_first = true;
+    return size;
+  }
+  const off_t boundary = start + keep;
+  return ::ftruncate(fd, boundary) == 0 ? boundary : size;
 }
 
 }  // namespace
 
 file_handle open_for_append(const std::string& path, std::string& error) {
-  return open_with_writer(path, O_APPEND, error);
+  if (record_file_count == static_cast<int>(std::size(record_files))) {
+    error = "too many files";
+    return no_file;
+  }
+  const int fd = open_record_file(path, error);
+  return fd < 0 ? no_file : keep_record_file(fd, false);
 }
 
 file_handle open_for_writing(const std::string& path, std::string& error) {
-  return open_with_writer(path, O_TRUNC, error);
+  if (record_file_count == static_cast<int>(std::size(record_files))) {
+    error = "too many files";
+    return no_file;
+  }
+  const int fd = open_record_file(path, error);
+  if (fd < 0) {
+    return no_file;
+  }
+  for (int i = 0; i < record_file_count; ++i) {
+    if (same_file(fd, record_files[i].fd)) {
+      error = "it is the log file too";
+      ::close(fd);
+      return no_file;
+    }
+  }
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  // Emptied only once this process holds it alone: another process's dump
+  // is never cut into.
+  if (regular && !lock(fd, LOCK_EX | LOCK_NB)) {
+    error = errno == EWOULDBLOCK ? "it is in use by another process"
+                                 : error_text(errno);
+    ::close(fd);
+    return no_file;
+  }
+  if (regular && ::ftruncate(fd, 0) != 0) {
+    error = error_text(errno);
+    ::close(fd);
+    return no_file;
+  }
+  return keep_record_file(fd, regular);
 }
 
-bool append_all(file_handle handle, const char* data, std::size_t size, std::string& error) {
-  record_writer* const writer = writer_of(handle);
-  if (writer == nullptr) {
-    error = "not an open file";
-    return false;
-  }
-  if (writer->finished) {
-    // With O_APPEND one write() of a regular file lands whole at its end.
-    if (!write_whole(writer->file, data, size)) {
+bool append_records(file_handle handle, const char* data, std::size_t size,
+                    std::string& error) {
+  record_file& file = record_files[handle];
+  const int fd = file.fd;
+  if (!file.regular) {  // a device or a pipe: nothing to lock or cut back
+    if (!write_to_device(fd, data, size)) {
       error = error_text(errno);
       return false;
     }
     return true;
   }
-  // Messages of whole records: each ends at the last line end that fits.
-  constexpr std::size_t largest_message = 16384;
-  while (size > 0) {
-    std::size_t piece = size;
-    if (piece > largest_message) {
-      piece = largest_message;
-      while (piece > 1 && data[piece - 1] != '\n') {
-        --piece;
-      }
-      if (data[piece - 1] != '\n') {
-        piece = largest_message;  // no line end at all: not records
-      }
-    }
-    const ssize_t sent = ::send(writer->channel, data, piece, MSG_NOSIGNAL);
-    if (sent < 0 && errno == EINTR) {
-      continue;
-    }
-    if (sent != static_cast<ssize_t>(piece)) {
-      error = "its writer has stopped: " + error_text(sent < 0 ? errno : EIO);
-      return false;
-    }
-    data += piece;
-    size -= piece;
+  if (!file.held && !lock(fd, LOCK_EX)) {
+    error = "cannot lock it: " + error_text(errno);
+    return false;
   }
-  return true;
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  bool written = end >= 0;
+  if (!written) {
+    error = error_text(errno);
+  } else {
+    // Where this process's own last append ended, the file ends whole.
+    bool line_end_first = false;
+    const off_t start =
+        end == file.our_end ? end : record_boundary(fd, end, line_end_first);
+    written = (!line_end_first || write_whole(fd, "\n", 1)) &&
+              write_whole(fd, data, size);
+    if (written) {
+      file.our_end = start + static_cast<off_t>(size) + (line_end_first ? 1 : 0);
+    } else {
+      error = error_text(errno);
+      ::ftruncate(fd, start);
+    }
+  }
+  if (!file.held) {
+    lock(fd, LOCK_UN);
+  }
+  return written;
 }
 
-void finish_writing(file_handle handle) {
-  record_writer* const writer = writer_of(handle);
-  if (writer == nullptr || writer->finished) {
+// A store into a mapping whose file another program has truncated raises
+// SIGBUS. Within the guarded page the handler maps an anonymous page in its
+// place holding the process's own copy of the levels, reports once, and the
+// store goes on there. Anything else goes to the handling that was there
+// before.
+namespace {
+
+struct mapping_guard {
+  char* page = nullptr;
+  std::size_t page_size = 0;
+  const char* levels = nullptr;
+  std::size_t level_count = 0;
+  std::string report;
+  const bool* reporting = nullptr;
+  volatile sig_atomic_t lost = 0;
+  struct sigaction previous {};
+};
+mapping_guard guard;
+
+void on_bus_error(int number, siginfo_t* info, void* /*context*/) {
+  char* const address = static_cast<char*>(info->si_addr);
+  const bool ours = info->si_code > 0 && guard.page != nullptr &&
+                    address >= guard.page && address < guard.page + guard.page_size;
+  if (ours && ::mmap(guard.page, guard.page_size, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+    for (std::size_t i = 0; i < guard.level_count; ++i) {
+      guard.page[i] = guard.levels[i];
+    }
+    guard.lost = 1;
+    if (*guard.reporting) {
+      const ssize_t ignored = ::write(STDERR_FILENO, guard.report.data(), guard.report.size());
+      static_cast<void>(ignored);
+    }
     return;
   }
-  writer->finished = true;
-  ::close(writer->channel);  // the writer appends what it holds, then ends
-  int status = 0;
-  while (::waitpid(writer->pid, &status, 0) < 0 && errno == EINTR) {
+  // Not ours: the fault repeats under the handling from before; a signal
+  // sent by another process is raised again.
+  ::sigaction(SIGBUS, &guard.previous, nullptr);
+  if (info->si_code <= 0) {
+    ::raise(number);
   }
+}
+
+}  // namespace
+
+void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
+                   const std::string& report, const bool* reporting) {
+  guard.page = nullptr;
+  if (bytes == nullptr) {
+    return;
+  }
+  const long page_size = ::sysconf(_SC_PAGESIZE);
+  guard.page_size = page_size > 0 ? static_cast<std::size_t>(page_size) : 4096;
+  guard.levels = levels;
+  guard.level_count = level_count;
+  guard.report = report;
+  guard.reporting = reporting;
+  guard.page = bytes;
+  static bool installed = false;
+  if (!installed) {
+    installed = true;
+    struct sigaction action {};
+    action.sa_sigaction = on_bus_error;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGBUS, &action, &guard.previous);
+  }
+}
+
+bool mapping_lost() { return guard.lost != 0; }
+
+file_presence compare_file(const std::string& folder, const char* name,
+                           const file_identity& identity, std::uint64_t size) {
+  // fstatat() rather than stat(): this runs as the process ends, when a
+  // preloaded library that replaces stat() (libfaketime) may be gone.
+  struct stat info {};
+  if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &info, 0) != 0) {
+    return errno == ENOENT ? file_presence::missing : file_presence::unknown;
+  }
+  const bool same = static_cast<std::uint64_t>(info.st_dev) == identity.device &&
+                    static_cast<std::uint64_t>(info.st_ino) == identity.index;
+  if (!same) {
+    return file_presence::replaced;
+  }
+  return static_cast<std::uint64_t>(info.st_size) == size ? file_presence::same
+                                                          : file_presence::truncated;
 }
 
 std::uint64_t monotonic_nanoseconds() {

@@ -12,6 +12,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,12 @@ std::string error_text(DWORD error_code) {
 }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
+  return {information.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) |
+              information.nFileIndexLow};
+}
 
 std::string join(const std::string& folder, std::string_view name) {
   std::string path = folder;
@@ -339,9 +346,45 @@ mapped_file map_file(const std::string& folder, const char* name,
     } else {
       result.status = map_status::mapped;
       result.bytes = static_cast<char*>(bytes);
+      BY_HANDLE_FILE_INFORMATION information{};
+      if (::GetFileInformationByHandle(file.get(), &information) != 0) {
+        result.identity = identity_of(information);
+      }
     }
   }
   return result;
+}
+
+// Windows refuses to truncate a file while a view of it is mapped
+// (ERROR_USER_MAPPED_FILE): a store never faults, nothing to guard.
+void guard_mapping(char*, const char*, std::size_t, const std::string&,
+                   const bool*) {}
+
+bool mapping_lost() { return false; }
+
+file_presence compare_file(const std::string& folder, const char* name,
+                           const file_identity& identity, std::uint64_t size) {
+  owned_handle file = own(::CreateFileW(
+      wide(join(folder, name)).c_str(), 0,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    const DWORD open_error = ::GetLastError();
+    return open_error == ERROR_FILE_NOT_FOUND ? file_presence::missing
+                                              : file_presence::unknown;
+  }
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(file.get(), &information) == 0) {
+    return file_presence::unknown;
+  }
+  const file_identity found = identity_of(information);
+  if (found.device != identity.device || found.index != identity.index) {
+    return file_presence::replaced;
+  }
+  const std::uint64_t found_size =
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
+      information.nFileSizeLow;
+  return found_size == size ? file_presence::same : file_presence::truncated;
 }
 
 void unmap_file(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
@@ -390,44 +433,156 @@ bool replace_file_whole(const std::string& folder, const char* name,
   return true;
 }
 
+// The log and the trace. Appenders of a file on disk take turns under a
+// lock on one byte far past any end (a lock on the data itself would keep
+// readers out), find the end, remove a cut last record that a killed
+// process left, append, and cut a failed append back to where it started.
+// The trace is opened without write sharing: one process at a time.
+namespace {
+
+struct record_file {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  bool disk = false;  // locked, repaired and cut back; not a device or pipe
+  bool held = false;  // this process's alone (the trace): no lock needed
+};
+record_file record_files[4];
+int record_file_count = 0;
+
+// No record of the library is longer: an unterminated tail longer than this
+// is not a cut record of its own, and is kept.
+constexpr DWORD longest_record = 128;
+
+OVERLAPPED lock_place() {
+  OVERLAPPED place{};
+  place.Offset = 0xFFFFFFFEU;
+  place.OffsetHigh = 0x7FFFFFFFU;
+  return place;
+}
+
+bool set_end(HANDLE file, std::uint64_t size) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0 &&
+         ::SetEndOfFile(file) != 0;
+}
+
+// Where an append starts: after the last whole record (see the POSIX side).
+std::uint64_t record_boundary(HANDLE file, std::uint64_t size,
+                              bool& line_end_first) {
+  line_end_first = false;
+  if (size == 0) {
+    return 0;
+  }
+  char tail[longest_record];
+  const std::uint64_t start = size > longest_record ? size - longest_record : 0;
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(start);
+  at.OffsetHigh = static_cast<DWORD>(start >> 32U);
+  DWORD got = 0;
+  if (::ReadFile(file, tail, static_cast<DWORD>(size - start), &got, &at) == 0 ||
+      got != size - start || tail[got - 1] == '\n') {
+    return size;
+  }
+  DWORD keep = got;
+  while (keep > 0 && tail[keep - 1] != '\n') {
+    --keep;
+  }
+  if (keep == 0 && start > 0) {
+    line_end_first = true;
+    return size;
+  }
+  return set_end(file, start + keep) ? start + keep : size;
+}
+
+file_handle keep_record_file(HANDLE handle, bool held, std::string& error) {
+  if (record_file_count == static_cast<int>(std::size(record_files))) {
+    ::CloseHandle(handle);
+    error = "too many files";
+    return no_file;
+  }
+  record_files[record_file_count] = {
+      handle, ::GetFileType(handle) == FILE_TYPE_DISK, held};
+  return record_file_count++;
+}
+
+}  // namespace
+
 file_handle open_for_append(const std::string& path, std::string& error) {
-  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end
-  // of the file as it is then, whoever else appends. The handle is not
-  // inherited by child processes.
-  const HANDLE file =
-      ::CreateFileW(wide(path).c_str(), FILE_APPEND_DATA,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Read and write access to repair and cut back; append access alone
+  // where that is all the user has. Not inherited by child processes.
+  const std::wstring wide_path = wide(path);
+  constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              sharing, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) {
     error = error_text(::GetLastError());
     return no_file;
   }
-  return reinterpret_cast<file_handle>(file);
-}
-
-bool append_all(file_handle file, const char* data, std::size_t size,
-                std::string& error) {
-  if (!write_whole(reinterpret_cast<HANDLE>(file), data, size)) {
-    error = error_text(::GetLastError());
-    return false;
-  }
-  return true;
+  return keep_record_file(file, false, error);
 }
 
 file_handle open_for_writing(const std::string& path, std::string& error) {
-  // CREATE_ALWAYS empties a file that exists. Others may read it meanwhile.
+  // Without write sharing: while another process writes it, the open fails
+  // and leaves the file as it is; CREATE_ALWAYS empties it otherwise.
   const HANDLE file = ::CreateFileW(
-      wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-      nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    error = error_text(::GetLastError());
+    const DWORD open_error = ::GetLastError();
+    error = open_error == ERROR_SHARING_VIOLATION
+                ? std::string("it is in use by another process")
+                : error_text(open_error);
     return no_file;
   }
-  return reinterpret_cast<file_handle>(file);
+  return keep_record_file(file, true, error);
 }
 
-// WriteFile appends a whole buffer; nothing is held back to wait for.
-void finish_writing(file_handle) {}
+bool append_records(file_handle handle, const char* data, std::size_t size,
+                    std::string& error) {
+  const record_file& file = record_files[handle];
+  if (!file.disk) {
+    if (!write_whole(file.handle, data, size)) {
+      error = error_text(::GetLastError());
+      return false;
+    }
+    return true;
+  }
+  OVERLAPPED place = lock_place();
+  if (!file.held &&
+      ::LockFileEx(file.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) == 0) {
+    error = "cannot lock it: " + error_text(::GetLastError());
+    return false;
+  }
+  LARGE_INTEGER end{};
+  bool written = ::GetFileSizeEx(file.handle, &end) != 0;
+  if (!written) {
+    error = error_text(::GetLastError());
+  } else {
+    bool line_end_first = false;
+    const std::uint64_t start = record_boundary(
+        file.handle, static_cast<std::uint64_t>(end.QuadPart), line_end_first);
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(start);
+    written = ::SetFilePointerEx(file.handle, at, nullptr, FILE_BEGIN) != 0 &&
+              (!line_end_first || write_whole(file.handle, "\n", 1)) &&
+              write_whole(file.handle, data, size);
+    if (!written) {
+      error = error_text(::GetLastError());
+      set_end(file.handle, start);
+    }
+  }
+  if (!file.held) {
+    place = lock_place();
+    ::UnlockFileEx(file.handle, 0, 1, 0, &place);
+  }
+  return written;
+}
 
 std::uint64_t monotonic_nanoseconds() {
   LARGE_INTEGER frequency{};

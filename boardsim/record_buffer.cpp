@@ -7,29 +7,23 @@
 
 namespace boardsim {
 
-char* record_buffer::reserve(std::size_t size, const char* function) {
-  if (buffer_size - used_ < size) {
-    flush(function);
-  }
-  return buffer_ + used_;
-}
-
-void record_buffer::commit(const char* end, const char* function) {
-  used_ = static_cast<std::size_t>(end - buffer_);
-  if (write_at_once_) {
-    flush(function);
-  }
-}
-
 void record_buffer::put(const char* text, std::size_t size, const char* function) {
   char* out = reserve(size, function);
   std::memcpy(out, text, size);
   commit(out + size, function);
 }
 
+void record_buffer::attach(platform::file_handle file, const std::string& path) {
+  file_ = file;
+  // Never freed: a report may name the file until the very end of the
+  // process, after static objects are gone.
+  char* const copy = new char[path.size() + 1];
+  std::memcpy(copy, path.c_str(), path.size() + 1);
+  path_ = copy;
+}
+
 void record_buffer::write_from_now_on(const char* function) {
   flush(function);
-  platform::finish_writing(file_);
   write_at_once_ = true;
 }
 
@@ -43,9 +37,10 @@ void record_buffer::flush(const char* function) {
     return;
   }
   std::string error;
-  if (!platform::append_all(file_, buffer_, size, error)) {
+  if (!platform::append_records(file_, buffer_, size, error)) {
     write_failed_ = true;
-    report_condition(function, std::string("cannot write ") + what_ + ": " + error +
+    report_condition(function, std::string("cannot write ") + what_ + " " +
+                                   path_ + ": " + error +
                                    "; later records are dropped");
   }
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "board_codes.h"
+#include "call_observer.h"
 #include "platform.h"
 
 namespace boardsim {
@@ -33,7 +34,9 @@ std::string kept_in_process(const std::string& reason) {
 
 }  // namespace
 
-state_file_result open_state_file(const std::string& folder) {
+state_file_result open_state_file(const std::string& folder,
+                                  const char* kept_levels,
+                                  const bool* reporting) {
   state_file_result result;
   std::string error;
   if (!platform::make_private_folder(folder, error)) {
@@ -44,6 +47,11 @@ state_file_result open_state_file(const std::string& folder) {
   }
   const std::string shown_path =
       folder + (folder.back() == '/' ? "" : "/") + state_file_name;
+  result.path = shown_path;
+  const std::string truncated_report = report_line(
+      "cbDBitOut", "state file " + shown_path +
+                       " was truncated during the run; "
+                       "levels are kept in this process only");
   std::string malformed;  // what was wrong with the file, once replaced
   // Each round either maps a good file or changes the file; another process
   // may be creating or replacing it at the same time, so allow a few.
@@ -65,9 +73,12 @@ state_file_result open_state_file(const std::string& folder) {
         malformed = std::to_string(file.found_size) + " bytes, not 8";
         break;
       case platform::map_status::mapped: {
+        platform::guard_mapping(file.bytes, kept_levels, line_count,
+                                truncated_report, reporting);
         const std::size_t bad = first_bad_character(file.bytes);
         if (bad == line_count) {
           result.lines = file.bytes;
+          result.identity = file.identity;
           if (!malformed.empty()) {
             result.code = code::state_file_malformed;
             result.message = "state file " + shown_path + " was malformed (" +
@@ -75,6 +86,7 @@ state_file_result open_state_file(const std::string& folder) {
           }
           return result;
         }
+        platform::guard_mapping(nullptr, nullptr, 0, {}, nullptr);
         platform::unmap_file(file.bytes, line_count);
         malformed =
             "character " + std::to_string(bad) + " is neither '0' nor '1'";

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform.h"
+
 namespace boardsim {
 
 inline constexpr const char* state_file_name = "board0-port10";
@@ -13,11 +15,18 @@ struct state_file_result {
   char* lines = nullptr;  // the mapped eight bytes; null when unusable
   int code = 0;           // 0, or the fault found on the way
   std::string message;    // the report line's text when code is not 0
+  std::string path;       // the file, as reports name it
+  platform::file_identity identity;  // the file mapped
 };
 
 // Makes the state folder if needed, creates the file all low when missing,
 // replaces it all low when malformed, and maps it. A malformed file gives
-// mapped lines together with code state_file_malformed.
-state_file_result open_state_file(const std::string& folder);
+// mapped lines together with code state_file_malformed. The mapping is
+// guarded against a truncation by another program: the process then goes
+// on with kept_levels (eight characters the caller keeps equal to the
+// levels), reporting it once while *reporting holds.
+state_file_result open_state_file(const std::string& folder,
+                                  const char* kept_levels,
+                                  const bool* reporting);
 
 }  // namespace boardsim

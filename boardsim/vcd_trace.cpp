@@ -21,7 +21,7 @@ bool vcd_trace::open(const std::string& path, std::string& error) {
   if (file == platform::no_file) {
     return false;
   }
-  records_.attach(file);
+  records_.attach(file, path);
   std::string declarations =
       "$version libcbw32.so simulated board $end\n"
       "$comment port 10 of board 0; time since the port was configured "

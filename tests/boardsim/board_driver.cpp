@@ -9,7 +9,12 @@
 //                                     code, or 0
 //   exit STATUS                       std::exit(STATUS)
 //   kill                              ends itself with SIGKILL
+//   await PATH                        creates PATH.ready, then waits until
+//                                     PATH exists (at most 20 s, else
+//                                     status 3): a test acts in between
 // Without exit or kill it returns from main with 0. Bad usage: status 2.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +103,19 @@ int main(int argc, char** argv) {
       std::exit(args.number());
     } else if (command == "kill") {
       std::raise(SIGKILL);
+    } else if (command == "await") {
+      const std::string path(args.word());
+      if (std::FILE* ready = std::fopen((path + ".ready").c_str(), "w")) {
+        std::fclose(ready);
+      }
+      int waited_ms = 0;
+      while (::access(path.c_str(), F_OK) != 0) {
+        if (waited_ms >= 20000) {
+          std::exit(3);
+        }
+        ::usleep(1000);
+        ++waited_ms;
+      }
     } else {
       usage("unknown command");
     }

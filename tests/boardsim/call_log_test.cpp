@@ -39,11 +39,11 @@ TEST_F(call_log, EveryCallIsOneLineWithItsArgumentsAsPassed) {
             "cbErrHandling 0 0\n"
             "cbDConfigPort 0 10 1\n"
             "cbDBitOut 0 10 2 1\n"
-            "cbDBitOut 0 10 9 1\n"
-            "cbDBitOut -1 10 0 0\n"
-            "cbDBitOut 0 11 3 -2147483648\n"
-            "cbDBitOut 2147483647 10 7 1\n"
-            "cbDConfigPort 3 -10 0\n"
+            "cbDBitOut 0 10 9 1 refused 5\n"
+            "cbDBitOut -1 10 0 0 refused 1\n"
+            "cbDBitOut 0 11 3 -2147483648 refused 3\n"
+            "cbDBitOut 2147483647 10 7 1 refused 1\n"
+            "cbDConfigPort 3 -10 0 refused 1\n"
             "cbErrHandling 3 0\n"
             "cbDBitOut 0 10 2 0\n");
   EXPECT_EQ(state(), "00000000");
@@ -64,7 +64,7 @@ TEST_F(call_log, RevisionIsLoggedInItsShortestForm) {
             "cbDeclareRevision 123456\n"
             "cbDeclareRevision 1e+10\n"
             "cbDeclareRevision 1.5e-05\n"
-            "cbDeclareRevision null\n");
+            "cbDeclareRevision null refused 8\n");
 }
 
 TEST_F(call_log, LogIsCompleteAtEveryNormalEnd) {
@@ -80,7 +80,7 @@ TEST_F(call_log, LogIsCompleteAtEveryNormalEnd) {
       {"exit 0", 0, ""},  // exit(0), as early runs end
       {"exit 3", 3, ""},
       {"handling 3 1 bit 0 10 8 1 bit 0 10 2 1", 1,  // a fault ends it
-       "cbErrHandling 3 1\ncbDBitOut 0 10 8 1\n"},
+       "cbErrHandling 3 1\ncbDBitOut 0 10 8 1 refused 5\n"},
   };
   for (const auto& e : endings) {
     SCOPED_TRACE(e.commands);

@@ -48,5 +48,10 @@ TEST_F(Portreset, WithoutTheBoardTheLibraryReportsAndTheToolStillEndsWell) {
   EXPECT_EQ(r.result.out, "");
   EXPECT_NE(r.result.err.find("cbDConfigPort"), std::string::npos) << r.result.err;
   EXPECT_NE(r.result.err.find("cbDBitOut"), std::string::npos) << r.result.err;
-  EXPECT_EQ(r.log, eleven_calls);
+  // The same eleven calls, those the absent board refused marked so.
+  std::vector<std::string> marked = eleven_calls;
+  for (std::size_t i = 2; i < marked.size(); ++i) {
+    marked[i] += " refused 2";
+  }
+  EXPECT_EQ(r.log, marked);
 }

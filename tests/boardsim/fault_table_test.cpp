@@ -1,0 +1,380 @@
+// The board library under faults of its files and its process, in one
+// table: a device that refuses writes, a write that fails partway, a
+// record cut by a kill, whole process groups killed mid-run, the state
+// file truncated, replaced or removed during a run, standard descriptors
+// closed at start, two processes on one trace, FIFOs as log and trace.
+// Each runs board_driver as a real child in a group of its own, waited for
+// within a bound; after each the files hold whole records only, every
+// fault is reported once, and the exit status is as without the fault.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string_view>
+#include <thread>
+
+#include "board_test.h"
+#include "fault_child.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace code = boardsim::code;
+
+struct fault_case {
+  std::string name;
+  std::function<void()> prepare;  // fixture files, before the child starts
+  std::string commands;           // of board_driver; "await" for `during`
+  fault_child::setup how;         // variables, closed descriptors, limits
+  std::function<void()> during;   // while the child awaits, then it goes on
+  int exit_code = 0;              // -1: ended by SIGKILL
+  std::string out;
+  std::string err;
+  std::function<void()> check;  // the files afterwards
+  int kill_group_after_ms = -1;  // SIGKILL to the child's whole group
+};
+
+class fault_table : public board_test {
+ protected:
+  fs::path trace_path() const { return root() / "port.vcd"; }
+  fs::path go_path() const { return root() / "go"; }
+
+  // The child at `await` (it has made go.ready), within a bound.
+  bool awaiting() const {
+    for (int i = 0; i < 20000 && !fs::exists(root() / "go.ready"); ++i) {
+      std::this_thread::sleep_for(1ms);
+    }
+    return fs::exists(root() / "go.ready");
+  }
+
+  void run(const fault_case& c) {
+    SCOPED_TRACE(c.name);
+    fault_child::setup how = c.how;
+    how.args = lines_of_words(c.commands);
+    how.variables.insert(how.variables.begin(),
+                         {{"BOARDSIM_DIR", state_folder().string()},
+                          {"BOARDSIM_LOG", ""},
+                          {"BOARDSIM_VCD", ""},
+                          {"BOARDSIM_FAULT", ""}});
+    how.out_path = (root() / "out").string();
+    how.err_path = (root() / "err").string();
+    fs::remove(root() / "out");
+    fs::remove(root() / "err");
+    fs::remove(go_path());
+    fs::remove(root() / "go.ready");
+    if (c.prepare) {
+      c.prepare();
+    }
+    const pid_t child = fault_child::start(BOARD_DRIVER, how);
+    if (c.kill_group_after_ms >= 0) {
+      // Counted from the end of the run's first call, which prints its code.
+      const auto printed = [&] {
+        std::error_code missing;
+        const auto size = fs::file_size(root() / "out", missing);
+        return !missing && size > 0;
+      };
+      for (int i = 0; i < 20000 && !printed(); ++i) {
+        std::this_thread::sleep_for(1ms);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.kill_group_after_ms));
+      fault_child::kill_group(child);
+    }
+    if (c.during) {
+      EXPECT_TRUE(awaiting());
+      c.during();
+      write_file(go_path(), "");
+    }
+    const fault_child::ending end = fault_child::wait(child);
+    EXPECT_FALSE(end.hung);
+    if (c.exit_code < 0) {
+      EXPECT_EQ(end.signal, SIGKILL);
+    } else {
+      EXPECT_EQ(end.exit_code, c.exit_code);
+      EXPECT_EQ(end.signal, 0);
+    }
+    if (!how.standard_closed) {
+      if (c.kill_group_after_ms < 0) {  // a killed run printed what it got to
+        EXPECT_EQ(read_file(root() / "out"), c.out);
+      }
+      EXPECT_EQ(read_file(root() / "err"), c.err);
+    }
+    if (c.check) {
+      c.check();
+    }
+  }
+
+  static std::vector<std::string> lines_of_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while ((start = text.find_first_not_of(' ', start)) != std::string::npos) {
+      const std::size_t end = text.find(' ', start);
+      words.push_back(text.substr(start, end - start));
+      start = end;
+    }
+    return words;
+  }
+};
+
+// A call log line as board_driver's runs here make them.
+bool is_log_record(std::string_view line) {
+  if (line == "cbDeclareRevision 6.1" || line == "cbDConfigPort 0 10 1" ||
+      line == "cbErrHandling 3 0") {
+    return true;
+  }
+  return line.size() == 18 && line.rfind("cbDBitOut 0 10 ", 0) == 0 &&
+         line[15] >= '0' && line[15] <= '7' && line[16] == ' ' &&
+         (line[17] == '0' || line[17] == '1');
+}
+
+// A line of a value change dump: a declaration, a stamp or a change.
+bool is_trace_record(std::string_view line) {
+  if (line == "$dumpvars") {
+    return true;
+  }
+  if (line.rfind("$", 0) == 0) {
+    return line.size() >= 4 && line.compare(line.size() - 4, 4, "$end") == 0;
+  }
+  if (line.size() >= 2 && line[0] == '#') {
+    return line.find_first_not_of("0123456789", 1) == std::string::npos;
+  }
+  return line.size() == 2 && (line[0] == '0' || line[0] == '1') &&
+         line[1] >= '!' && line[1] <= '(';
+}
+
+// Whole records only, the last one ended; cut_allowed: a last record cut
+// short by a kill may stand unterminated.
+testing::AssertionResult whole_records(const std::string& text,
+                                       bool (*is_record)(std::string_view),
+                                       bool cut_allowed = false) {
+  if (!text.empty() && text.back() != '\n' && !cut_allowed) {
+    return testing::AssertionFailure() << "the file ends inside a record";
+  }
+  std::size_t number = 1;
+  for (std::size_t start = 0, end = 0;
+       (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++number) {
+    const std::string_view line(text.data() + start, end - start);
+    if (!is_record(line)) {
+      return testing::AssertionFailure() << "line " << number << " is no record: \"" << line << "\"";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
+  const std::string log = log_path().string();
+  const std::string trace = trace_path().string();
+  const std::string go = go_path().string();
+  const std::string state_file = state_path().string();
+  const std::pair<std::string, std::string> log_on{"BOARDSIM_LOG", log};
+  const std::pair<std::string, std::string> trace_on{"BOARDSIM_VCD", trace};
+  const auto ok = [](int calls) {
+    std::string text;
+    for (int i = 0; i < calls; ++i) {
+      text += "0\n";
+    }
+    return text;
+  };
+  const auto log_is = [&](const std::string& expected) {
+    return [&, expected] { EXPECT_EQ(read_file(log_path()), expected); };
+  };
+  const auto state_is = [&](const std::string& expected) {
+    return [&, expected] { EXPECT_EQ(read_file(state_path()), expected); };
+  };
+  int reader = -1;  // the test's end of a FIFO
+  const std::string levels_report_tail =
+      " during the run; the levels this run left "
+      "(00010000) are not in it";
+  // A run that writes a lot, for the limits: 40000 records, 760 kB of log.
+  const std::string long_run = "config 0 10 1 pulses 20000 1";
+
+  const std::vector<fault_case> cases{
+      {"a log on a device that refuses every write", nullptr,
+       "config 0 10 1 pulses 10 1", {.variables = {{"BOARDSIM_LOG", "/dev/full"}}},
+       nullptr, 0, ok(2),
+       report("process end",
+              "cannot write the log (BOARDSIM_LOG) /dev/full: No space left "
+              "on device; later records are dropped"),
+       state_is("00000000")},
+      {"a trace on a device that refuses every write", nullptr,
+       "config 0 10 1 pulses 10 1", {.variables = {{"BOARDSIM_VCD", "/dev/full"}}},
+       nullptr, 0, ok(2),
+       report("process end",
+              "cannot write the trace (BOARDSIM_VCD) /dev/full: No space "
+              "left on device; later records are dropped"),
+       state_is("00000000")},
+      {"a log write failing partway (file size limit)",
+       [&] { write_file(log_path(), "cbErrHandling 3 0\n"); }, long_run,
+       {.variables = {log_on}, .file_size_limit = 100000}, nullptr, 0, ok(2),
+       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                               ": File too large; later records are dropped"),
+       [&] {
+         const std::string text = read_file(log_path());
+         EXPECT_TRUE(whole_records(text, is_log_record));
+         EXPECT_LT(text.size(), 100000U);
+         EXPECT_GT(text.size(), 60000U);  // the first buffer went in whole
+         EXPECT_EQ(text.rfind("cbErrHandling 3 0\ncbDConfigPort 0 10 1\n", 0), 0U);
+         EXPECT_EQ(state(), "00000000");
+       }},
+      {"a trace write failing partway (file size limit)", nullptr, long_run,
+       {.variables = {trace_on}, .file_size_limit = 50000}, nullptr, 0, ok(2),
+       report("cbDBitOut", "cannot write the trace (BOARDSIM_VCD) " + trace +
+                               ": File too large; later records are dropped"),
+       [&] {
+         const std::string text = read_file(trace_path());
+         EXPECT_TRUE(whole_records(text, is_trace_record));
+         EXPECT_LT(text.size(), 50000U);
+       }},
+      {"a record cut by a kill is removed by the next appender",
+       [&] { write_file(log_path(), "cbDConfigPort 0 10 1\ncbDBitOut 0 1"); },
+       "config 0 10 1 bit 0 10 4 1", {.variables = {log_on}}, nullptr, 0, ok(2), "",
+       log_is("cbDConfigPort 0 10 1\ncbDConfigPort 0 10 1\ncbDBitOut 0 10 4 1\n")},
+      {"a foreign unterminated tail is kept and ended, not glued to",
+       [&] { write_file(log_path(), std::string(200, 'x')); },
+       "config 0 10 1", {.variables = {log_on}}, nullptr, 0, ok(1), "",
+       log_is(std::string(200, 'x') + "\ncbDConfigPort 0 10 1\n")},
+      {"the state file truncated during a run",
+       nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
+       {}, [&] { fs::resize_file(state_path(), 0); }, 0, ok(4),
+       report("cbDBitOut", "state file " + state_file +
+                               " was truncated during the run; levels are "
+                               "kept in this process only"),
+       state_is("")},
+      {"the state file cut short during a run",
+       nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
+       {}, [&] { fs::resize_file(state_path(), 4); }, 0, ok(4),
+       report("process end", "state file " + state_file + " was truncated" +
+                                 levels_report_tail),
+       nullptr},
+      {"the state file replaced during a run",
+       nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
+       {},
+       [&] {
+         write_file(root() / "other", "11111111");
+         fs::rename(root() / "other", state_path());
+       },
+       0, ok(4),
+       report("process end", "state file " + state_file + " was replaced" +
+                                 levels_report_tail),
+       state_is("11111111")},
+      {"the state file removed during a run",
+       nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
+       {}, [&] { fs::remove(state_path()); }, 0, ok(4),
+       report("process end", "state file " + state_file + " was removed" +
+                                 levels_report_tail),
+       state_is("<missing>")},
+      {"standard input, output and error closed at start", nullptr,
+       "revision 6.1 config 0 10 1 bit 0 10 9 1 bit 0 10 1 1",
+       {.variables = {log_on, trace_on}, .standard_closed = true}, nullptr, 0, "", "",
+       [&] {
+         // The driver's codes and the library's report went nowhere, and
+         // never into the files.
+         EXPECT_EQ(read_file(log_path()),
+                   "cbDeclareRevision 6.1\ncbDConfigPort 0 10 1\n"
+                   "cbDBitOut 0 10 9 1 refused 5\ncbDBitOut 0 10 1 1\n");
+         EXPECT_TRUE(whole_records(read_file(trace_path()), is_trace_record));
+         EXPECT_EQ(state(), "01000000");
+       }},
+      {"a second process on a trace in use", nullptr,
+       "config 0 10 1 bit 0 10 1 1 await " + go + " bit 0 10 1 0",
+       {.variables = {trace_on}},
+       [&] {
+         fault_child::setup second{.args = {"config", "0", "10", "1", "bit", "0", "10", "2", "1"},
+                                   .variables = {{"BOARDSIM_DIR", state_folder().string()},
+                                                 trace_on},
+                                   .out_path = (root() / "out2").string(),
+                                   .err_path = (root() / "err2").string()};
+         const auto end = fault_child::wait(fault_child::start(BOARD_DRIVER, second));
+         EXPECT_EQ(end.exit_code, 0);
+         EXPECT_EQ(read_file(root() / "out2"), codes({code::trace_unusable, 0}));
+         EXPECT_EQ(read_file(root() / "err2"),
+                   report("cbDConfigPort", "cannot open trace file " + trace +
+                                               ": it is in use by another "
+                                               "process; no trace is written"));
+       },
+       0, ok(3), "",
+       [&] {
+         // The first process's dump alone: its line 1 up and down, never
+         // the second's line 2.
+         const std::string text = read_file(trace_path());
+         EXPECT_TRUE(whole_records(text, is_trace_record));
+         const auto all = lines(text);
+         EXPECT_EQ(std::count(all.begin(), all.end(), "$enddefinitions $end"), 1);
+         EXPECT_EQ(std::count(all.begin(), all.end(), "1\""), 1);
+         EXPECT_EQ(std::count(all.begin(), all.end(), "0\""), 1 + 1);  // $dumpvars too
+         EXPECT_EQ(std::count(all.begin(), all.end(), "1#"), 0);
+         EXPECT_EQ(state(), "00100000");
+       }},
+      {"a FIFO without a reader as the log", [&] { ::mkfifo(log.c_str(), 0600); },
+       "revision 6.1 config 0 10 1 bit 0 10 1 1", {.variables = {log_on}}, nullptr, 0,
+       codes({code::log_unusable, 0, 0}),
+       report("cbDeclareRevision", "cannot open log file " + log +
+                                       ": it is a FIFO (named pipe) that no "
+                                       "process reads; calls are not logged"),
+       state_is("01000000")},
+      {"a FIFO that a process reads as the log",
+       [&] {
+         ::mkfifo(log.c_str(), 0600);
+         reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       },
+       "config 0 10 1 bit 0 10 1 1", {.variables = {log_on}}, nullptr, 0, ok(2), "",
+       [&] {
+         char got[256] = {};
+         const ssize_t size = ::read(reader, got, sizeof got);
+         EXPECT_EQ(std::string(got, size > 0 ? static_cast<std::size_t>(size) : 0),
+                   "cbDConfigPort 0 10 1\ncbDBitOut 0 10 1 1\n");
+         ::close(reader);
+       }},
+      {"a FIFO whose reader goes away during the run",
+       [&] {
+         ::mkfifo(log.c_str(), 0600);
+         reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       },
+       "config 0 10 1 await " + go + " bit 0 10 1 1", {.variables = {log_on}},
+       [&] { ::close(reader); }, 0, ok(2),
+       report("process end", "cannot write the log (BOARDSIM_LOG) " + log +
+                                 ": Broken pipe; later records are dropped"),
+       state_is("01000000")},
+      {"a FIFO without a reader as the trace", [&] { ::mkfifo(trace.c_str(), 0600); },
+       "revision 6.1 config 0 10 1 bit 0 10 1 1", {.variables = {trace_on}}, nullptr,
+       0, codes({code::trace_unusable, 0, 0}),
+       report("cbDeclareRevision", "cannot open trace file " + trace +
+                                       ": it is a FIFO (named pipe) that no "
+                                       "process reads; no trace is written"),
+       state_is("01000000")},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(state_folder());
+    fs::remove(log_path());
+    fs::remove(trace_path());
+    run(c);
+  }
+
+  // Whole process groups killed at random moments of runs appending to one
+  // log, round after round (the run waits at its end, so every round is
+  // killed): each round's file may end in a cut record, which the next
+  // round removes; a normal run then leaves it whole.
+  fs::remove(log_path());
+  std::mt19937 random(std::random_device{}());
+  for (int round = 0; round < 8; ++round) {
+    const int delay_ms = std::uniform_int_distribution<int>(0, 30)(random);
+    run({"the process group killed after " + std::to_string(delay_ms) + " ms",
+         nullptr, "config 0 10 1 pulses 300000 1 bit 0 10 7 1 await " + go,
+         {.variables = {log_on}}, nullptr, -1, "", "",
+         [&] {
+           EXPECT_TRUE(whole_records(read_file(log_path()), is_log_record, true));
+         },
+         delay_ms});
+  }
+  run({"a normal run after the kills", nullptr, "config 0 10 1",
+       {.variables = {log_on}}, nullptr, 0, ok(1), "",
+       [&] {
+         const std::string text = read_file(log_path());
+         EXPECT_TRUE(whole_records(text, is_log_record));
+         EXPECT_EQ(text.substr(text.size() - 21), "cbDConfigPort 0 10 1\n");
+       }});
+}
+
+}  // namespace
