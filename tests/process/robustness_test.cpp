@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -110,6 +109,17 @@ std::uint32_t fuzz_seed() {
   return 20261216;
 }
 
+// The lines of a log that end with a line end; a cut last one is left out.
+std::vector<std::string> whole_lines(const std::string& log) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end = log.find('\n'); end != std::string::npos; end = log.find('\n', start)) {
+    lines.push_back(log.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 using Robustness = WholeProcess;
@@ -158,17 +168,16 @@ TEST_F(Robustness, APlotterKilledMidRunLeavesWholeFilesAndPortresetSwitchesOff) 
 
     const std::string port = file_text(board_folder + "/board0-port10");
     EXPECT_TRUE(well_formed_port(port)) << port;
-    const std::string log = file_text(folder + "/board.log");
-    EXPECT_TRUE(log.empty() || log.back() == '\n') << "torn last line";
-    std::vector<std::string> lines;
-    std::istringstream text(log);
-    for (std::string line; std::getline(text, line);) {
-      lines.push_back(line);
-    }
+    // A kill in the middle of an append may cut its last record; the next
+    // program that appends removes the cut one. Every whole line stands.
+    const std::string killed_log = file_text(folder + "/board.log");
     std::string bad_line;
-    EXPECT_TRUE(well_formed_log(lines, bad_line)) << bad_line;
+    EXPECT_TRUE(well_formed_log(whole_lines(killed_log), bad_line)) << bad_line;
 
     const program_run reset = run(portreset_program(), "");
+    const std::string log = file_text(folder + "/board.log");
+    EXPECT_TRUE(log.empty() || log.back() == '\n') << "torn last line";
+    EXPECT_TRUE(well_formed_log(whole_lines(log), bad_line)) << bad_line;
     EXPECT_EQ(reset.port, "00000000");
   }
 }
@@ -189,13 +198,10 @@ TEST_F(Robustness, TwoPlottersAtOnceLeaveAWellFormedPort) {
   // Each ended with its power-down, so the last writes of either left the
   // port low; what matters is that no write was lost or torn.
   EXPECT_EQ(file_text(board_folder + "/board0-port10"), "00000000");
-  std::vector<std::string> lines;
-  std::istringstream text(file_text(folder + "/board.log"));
-  for (std::string line; std::getline(text, line);) {
-    lines.push_back(line);
-  }
+  const std::string log = file_text(folder + "/board.log");
+  EXPECT_TRUE(log.empty() || log.back() == '\n') << "torn last line";
   std::string bad_line;
-  EXPECT_TRUE(well_formed_log(lines, bad_line)) << bad_line;
+  EXPECT_TRUE(well_formed_log(whole_lines(log), bad_line)) << bad_line;
 }
 
 TEST_F(Robustness, AStateFolderThatCannotBeUsedIsReportedByTheLibraryAndTheRunGoesOn) {
