@@ -1,7 +1,7 @@
 // What the simulated board needs from the operating system, kept behind
 // this small interface so that the rest of the library is plain C++ and
-// only platform_posix.cpp (and later a Windows counterpart) knows the
-// system calls. Paths are passed as the folder and the file name apart so
+// only platform_posix.cpp and platform_windows.cpp know the system
+// calls. Paths are passed as the folder and the file name apart so
 // that each platform joins them its own way.
 #pragma once
 
