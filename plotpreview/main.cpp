@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "dragon_path.h"
@@ -98,9 +99,15 @@ void write_svg(const std::string& name, const preview_run& run, const machine_co
     fail("cannot write the picture " + name + ": " + std::strerror(errno));
   }
   const pathreplay::mm_per_step scale{axis_mm_per_step(config.x), axis_mm_per_step(config.y)};
-  pathreplay::write_picture(run.replay().path(), scale, title, [&](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), file);
-  });
+  try {
+    pathreplay::write_picture(run.replay().path(), scale, title, [&](std::string_view text) {
+      std::fwrite(text.data(), 1, text.size(), file);
+    });
+  } catch (const std::bad_alloc&) {
+    std::fclose(file);
+    std::remove(name.c_str());  // no half picture
+    throw;
+  }
   const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
   const int error = errno;
   if (std::fclose(file) != 0 || !written) {
@@ -138,32 +145,41 @@ int main(int argc, char** argv) {
   preview_run run(config, !o.svg.empty(), o.travel ? &travel_x : nullptr,
                   o.travel ? &travel_y : nullptr);
 
-  spiral_path spiral;
-  dragon_path dragon;
-  const motion_state motion =
-      walk_curve(config, o.curve == preview_curve::spiral ? spiral_preview(spiral, run)
-                                                         : dragon_preview(dragon, run));
-  run.finish();
-  close_machine_config(loaded.file);
+  std::string report;
+  try {
+    spiral_path spiral;
+    dragon_path dragon;
+    const motion_state motion =
+        walk_curve(config, o.curve == preview_curve::spiral ? spiral_preview(spiral, run)
+                                                           : dragon_preview(dragon, run));
+    run.finish();
+    close_machine_config(loaded.file);
 
-  preview_facts facts;
-  facts.config = config;
-  facts.delay_x = motion.delay_x;
-  facts.delay_y = motion.delay_y;
-  facts.pace_x = measure_pace(motion.delay_x, pace_budget_seconds);
-  facts.pace_y = motion.delay_y == motion.delay_x ? facts.pace_x
-                                                  : measure_pace(motion.delay_y, pace_budget_seconds);
-  facts.call_time_given = o.call_time_us.has_value();
-  facts.seconds_per_call =
-      o.call_time_us ? *o.call_time_us * 1e-6 : simulated_board_call_seconds;
-  facts.travel = o.travel;
-  facts.svg = o.svg;
+    preview_facts facts;
+    facts.config = config;
+    facts.delay_x = motion.delay_x;
+    facts.delay_y = motion.delay_y;
+    facts.pace_x = measure_pace(motion.delay_x, pace_budget_seconds);
+    facts.pace_y = motion.delay_y == motion.delay_x ? facts.pace_x
+                                                    : measure_pace(motion.delay_y, pace_budget_seconds);
+    facts.call_time_given = o.call_time_us.has_value();
+    facts.seconds_per_call =
+        o.call_time_us ? *o.call_time_us * 1e-6 : simulated_board_call_seconds;
+    facts.travel = o.travel;
+    facts.svg = o.svg;
 
-  if (!o.svg.empty()) {
-    write_svg(o.svg, run, config,
-              o.curve == preview_curve::spiral ? "spiralplot preview" : "dragonplot preview");
+    if (!o.svg.empty()) {
+      write_svg(o.svg, run, config,
+                o.curve == preview_curve::spiral ? "spiralplot preview" : "dragonplot preview");
+    }
+    report = preview_report(facts, run);
+  } catch (const std::bad_alloc&) {
+    // Only the stretches kept for the picture grow with the path.
+    fail("out of memory after " + std::to_string(run.replay().path().stretch_count()) +
+         " stretches of the path, which the picture keeps; without --svg the preview "
+         "keeps none");
   }
-  std::fputs(preview_report(facts, run).c_str(), stdout);
+  std::fputs(report.c_str(), stdout);
   std::fflush(stdout);
   return std::ferror(stdout) != 0 ? 1 : 0;
 }

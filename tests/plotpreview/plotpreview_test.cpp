@@ -200,6 +200,22 @@ TEST_F(Plotpreview, APictureNeverOverwritesAnInput) {
   EXPECT_EQ(read("answers.txt"), "5 0.75 0\n");
 }
 
+TEST_F(Plotpreview, APathBeyondTheMemoryEndsInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
+  write_config(demo_config);
+  // A dragon of order 19 keeps about 2^23 stretches for its picture: far
+  // beyond 25 MB of address space.
+  const auto r = process_runner::run(
+      "/bin/sh", {"-c", "ulimit -v 25000; printf '19 0.75 0\\n' | \"$P\" dragon --svg path.svg"},
+      {{"P", PLOTPREVIEW_PROGRAM}}, {}, work_folder);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.starts_with("plotpreview: out of memory after ")) << r.err;
+  EXPECT_EQ(r.out.find("Preview of the run"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(work_folder + "/path.svg"));
+}
+
 TEST_F(Plotpreview, TellsWhereThePathFirstLeavesTheTravel) {
   // A dragon of order 0 at 200 steps/mm: first 1.5 mm towards +Y, stepped
   // as 298 pulses; then +X. A Y limit of 1 mm is first crossed at 201 steps.
