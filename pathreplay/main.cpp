@@ -129,13 +129,6 @@ std::int64_t line_at(std::FILE* file, long offset) {
 
 const char* letter_of(axis a) { return a == axis::x ? "x" : "y"; }
 
-// The extent of the path along an axis, in steps, for a message.
-std::string extent_in_steps(const step_path& path, axis a) {
-  const bool x = a == axis::x;
-  return "from " + std::to_string(x ? path.low().x : path.low().y) + " to " +
-         std::to_string(x ? path.high().x : path.high().y) + " steps";
-}
-
 // A calibration that passes its own checks can still give this path no
 // finite figures in millimetres, or none the picture can hold.
 void check_path_in_mm(const std::string& config_name, const machine_config& config,
@@ -150,15 +143,7 @@ void check_path_in_mm(const std::string& config_name, const machine_config& conf
     return;
   }
   if (const auto fault = picture_fault_of(path, scale_of(config))) {
-    const std::string letter = letter_of(fault->along);
-    const std::string axis_name = fault->along == axis::x ? "X" : "Y";
-    fail(at(config_name, 0,
-            fault->too_large
-                ? "mm" + letter + " is too large to draw: the path's extent along " + axis_name +
-                      ", " + extent_in_steps(path, fault->along) +
-                      ", is beyond the picture's coordinates"
-                : "steps" + letter + " and mm" + letter +
-                      " give a path too small to draw in finite pixels per millimetre"));
+    fail(at(config_name, 0, picture_fault_text(*fault, path)));
   }
 }
 

@@ -153,6 +153,23 @@ std::optional<picture_fault> picture_fault_of(const step_path& path, mm_per_step
   return std::nullopt;
 }
 
+std::string extent_in_steps(const step_path& path, axis a) {
+  const bool x = a == axis::x;
+  return "from " + std::to_string(x ? path.low().x : path.low().y) + " to " +
+         std::to_string(x ? path.high().x : path.high().y) + " steps";
+}
+
+std::string picture_fault_text(const picture_fault& fault, const step_path& path) {
+  const std::string letter = fault.along == axis::x ? "x" : "y";
+  if (!fault.too_large) {
+    return "steps" + letter + " and mm" + letter +
+           " give a path too small to draw in finite pixels per millimetre";
+  }
+  return "mm" + letter + " is too large to draw: the path's extent along " +
+         (fault.along == axis::x ? "X" : "Y") + ", " + extent_in_steps(path, fault.along) +
+         ", is beyond the picture's coordinates";
+}
+
 int path_decimals(mm_per_step scale) {
   const double step = std::min(std::fabs(scale.x), std::fabs(scale.y));
   int decimals = 0;

@@ -66,6 +66,14 @@ struct picture_fault {
 // Nothing when the path can be drawn at this scale.
 std::optional<picture_fault> picture_fault_of(const step_path& path, mm_per_step scale);
 
+// What the fault means for the calibration, naming its fields: "mmx is too
+// large to draw: ...".
+std::string picture_fault_text(const picture_fault& fault, const step_path& path);
+
+// The extent of the path along an axis, in steps, for a message: "from -2
+// to 0 steps".
+std::string extent_in_steps(const step_path& path, axis a);
+
 // The path data ("M0 0h1.49v-1.49..."), y downwards as SVG draws it. Every
 // coordinate is the exact position rounded to `decimals` places, so the
 // rounding never adds up along the path. Throws std::invalid_argument for a

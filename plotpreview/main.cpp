@@ -94,11 +94,17 @@ motion_state walk_curve(const machine_config& config, const curve_plotter& curve
 
 void write_svg(const std::string& name, const preview_run& run, const machine_config& config,
                const char* title) {
+  // Refused before the file is made: the plotter would run, but no picture
+  // of this path can be drawn.
+  const pathreplay::mm_per_step scale{axis_mm_per_step(config.x), axis_mm_per_step(config.y)};
+  if (const auto fault = pathreplay::picture_fault_of(run.replay().path(), scale)) {
+    fail(std::string(machine_config_file_name) + ": " +
+         pathreplay::picture_fault_text(*fault, run.replay().path()) + "; run without --svg");
+  }
   std::FILE* file = std::fopen(name.c_str(), "wb");
   if (file == nullptr) {
     fail("cannot write the picture " + name + ": " + std::strerror(errno));
   }
-  const pathreplay::mm_per_step scale{axis_mm_per_step(config.x), axis_mm_per_step(config.y)};
   try {
     pathreplay::write_picture(run.replay().path(), scale, title, [&](std::string_view text) {
       std::fwrite(text.data(), 1, text.size(), file);

@@ -200,6 +200,16 @@ TEST_F(Plotpreview, APictureNeverOverwritesAnInput) {
   EXPECT_EQ(read("answers.txt"), "5 0.75 0\n");
 }
 
+TEST_F(Plotpreview, APictureTheNumbersCannotHoldIsRefusedBeforeAnythingIsWritten) {
+  // 1e300 mm per step: the plotter would run, but no picture can hold it.
+  write_config("1 1e300 1\n1 1e300 0\n");
+  const program_run seen = preview("5 5e300 0\n", {"dragon", "--svg", "preview.svg"});
+  EXPECT_EQ(seen.result.exit_code, 1);
+  EXPECT_NE(seen.result.err.find("stepcfg2.txt: mmx is too large to draw"), std::string::npos)
+      << seen.result.err;
+  EXPECT_FALSE(std::filesystem::exists(work_folder + "/preview.svg"));
+}
+
 TEST_F(Plotpreview, APathBeyondTheMemoryEndsInOrder) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
