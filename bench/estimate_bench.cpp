@@ -19,16 +19,9 @@
 //                           estimate_over_cpu, the ratios of their sums.
 //                           The iteration's time is the plotter's wall time.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -39,8 +32,7 @@
 #include "bench_timer.h"
 #include "digital_output_library.h"
 #include "stepper_port.h"
-
-extern char** environ;
+#include "timed_run.h"
 
 namespace {
 
@@ -63,54 +55,13 @@ void simulated_board_call(benchmark::State& state) {
 }
 
 // Runs program with args in the folder, standard input from the answers
-// file, standard output to output.txt; gives its wall and CPU time, or
-// throws.
-struct run_times {
-  double wall = 0.0;
-  double cpu = 0.0;
-};
-
-double timeval_seconds(const timeval& t) {
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-}
-
+// file, standard output to output.txt.
 run_times run_program(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& answers) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, folder->file(answers).c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, folder->file("output.txt").c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, folder->path().c_str());
-  std::vector<std::string> words = {program};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
-
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
-  }
-  int status = 0;
-  rusage usage{};
-  while (::wait4(pid, &status, 0, &usage) < 0) {
-    if (errno != EINTR) {
-      throw std::runtime_error("wait4: " + std::string(std::strerror(errno)));
-    }
-  }
-  const run_times times{
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-      timeval_seconds(usage.ru_utime) + timeval_seconds(usage.ru_stime)};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error(program + " did not end with status 0");
-  }
-  return times;
+                      const std::string& answers) {
+  std::vector<std::string> argv = {program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_timed(argv, folder->path(), folder->file(answers), folder->file("output.txt"),
+                   {"BOARDSIM_DIR=" + folder->file("board")});
 }
 
 std::string read_output() {
