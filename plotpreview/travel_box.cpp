@@ -46,9 +46,7 @@ std::optional<travel_box> parse_travel_box(std::string_view text) {
   return box;
 }
 
-double axis_mm_per_step(const axis_config& axis) {
-  return axis.steps == 0 ? 0.0 : axis.mm / static_cast<double>(axis.steps);
-}
+double axis_mm_per_step(const axis_config& axis) { return position_mm(1, axis); }
 
 double position_mm(std::int64_t steps, const axis_config& axis) {
   return axis.steps == 0 ? 0.0 : pathreplay::steps_to_mm(steps, axis);
