@@ -1,17 +1,8 @@
 // The stepping engine's rule, written once for every kind of run.
 //
-// A run hands the engine its output: where the line writes and the waits go,
-// and what happens to a segment the engine cannot step. The plotters' output
-// (board_run.h) writes the board and performs every wait; a preview's counts
-// them instead. The rule itself never changes with the output, and, being a
-// template, costs the plotters no call through a pointer.
-//
-// An output provides:
-//   void set_line(stepper_port::line, int level);
-//   void step_pulse(stepper_port::line);
-//   void pace(double& pacing_total, std::int32_t delay_units);
-//   [[noreturn]] void stop_overlong_segment();
-//   static constexpr bool prints_progress;  // the walks' progress lines
+// A run hands the engine its output (run_output.h): where the line writes
+// and the waits go, and what happens to a segment the engine cannot step.
+// The rule itself never changes with the output.
 #pragma once
 
 #include <cmath>
@@ -35,8 +26,9 @@ void step_segment_through(Output& out, motion_state& state, double target_x, dou
   const double abs_ux = std::fabs(ux);
   const double abs_uy = std::fabs(uy);
 
-  out.set_line(X_DIR, dx >= 0.0 ? state.dir_x : 1 - state.dir_x);
-  out.set_line(Y_DIR, dy >= 0.0 ? state.dir_y : 1 - state.dir_y);
+  out.segment_begins();
+  set_line(out, X_DIR, dx >= 0.0 ? state.dir_x : 1 - state.dir_x);
+  set_line(out, Y_DIR, dy >= 0.0 ? state.dir_y : 1 - state.dir_y);
 
   if (!(length <= max_segment_steps)) {
     out.stop_overlong_segment();
@@ -50,12 +42,12 @@ void step_segment_through(Output& out, motion_state& state, double target_x, dou
     acc_y = acc_y + abs_uy;
     if (acc_x > 1.0) {
       acc_x = acc_x - 1.0;
-      out.step_pulse(X_STEP);
+      step_pulse(out, X_STEP);
       out.pace(state.pacing_total, state.delay_x);
     }
     if (acc_y > 1.0) {
       acc_y = acc_y - 1.0;
-      out.step_pulse(Y_STEP);
+      step_pulse(out, Y_STEP);
       out.pace(state.pacing_total, state.delay_y);
     }
   }

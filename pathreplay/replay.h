@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stepper_port.h"
+#include "port_wiring.h"
 
 namespace pathreplay {
 

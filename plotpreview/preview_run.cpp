@@ -8,25 +8,32 @@ constexpr std::int64_t far = std::int64_t{1} << 62;
 
 }  // namespace
 
-preview_run::preview_run(const machine_config& config, bool keep_path,
-                         const step_range* travel_x, const step_range* travel_y)
-    : replay_(config.x.dir, config.y.dir, keep_path),
-      mm_per_step_x_(axis_mm_per_step(config.x)),
-      mm_per_step_y_(axis_mm_per_step(config.y)),
-      x_(travel_x != nullptr ? *travel_x : step_range{-far, far}),
-      y_(travel_y != nullptr ? *travel_y : step_range{-far, far}) {
-  using namespace stepper_port;
-  replay_.start_levels((1U << X_ON) | (1U << Y_ON));
+void preview_run::walk_begins(const machine_config& config) {
+  replay_.emplace(config.x.dir, config.y.dir, keep_path_);
+  replay_->start_levels(levels_);
+  mm_per_step_x_ = axis_mm_per_step(config.x);
+  mm_per_step_y_ = axis_mm_per_step(config.y);
+  x_ = travel_ ? steps_within(travel_->x_min, travel_->x_max, config.x) : step_range{-far, far};
+  y_ = travel_ ? steps_within(travel_->y_min, travel_->y_max, config.y) : step_range{-far, far};
+  walking_ = true;
+}
+
+void preview_run::walk_ends() {
+  if (segments_ > 0) {
+    segment_ends();
+  }
+  levels_ = replay_->levels();
+  walking_ = false;
 }
 
 void preview_run::note_exit() {
   left_ = true;
-  exit_.at = replay_.path().end();
-  const auto& x = replay_.pulses(pathreplay::axis::x);
-  const auto& y = replay_.pulses(pathreplay::axis::y);
+  exit_.at = replay_->path().end();
+  const auto& x = replay_->pulses(pathreplay::axis::x);
+  const auto& y = replay_->pulses(pathreplay::axis::y);
   exit_.x_pulses_until = x.plus + x.minus;
   exit_.y_pulses_until = y.plus + y.minus;
-  exit_.writes_until = replay_.writes();
+  exit_.calls_until = calls_;
 }
 
 void preview_run::stop_overlong_segment() {
