@@ -31,6 +31,12 @@
 //   // A pause the figure asks for (a G-code dwell), in seconds.
 //   void dwell(double seconds);
 //
+//   // Optional: count pulses of one step line, each followed by its wait,
+//   // in one call; the engine hands over the pulses of a segment along one
+//   // axis this way when the output has it.
+//   void pulse_train(stepper_port::line step, std::int64_t count,
+//                    double& pacing_total, std::int32_t delay_units);
+//
 //   // A segment the engine cannot step: the run ends there.
 //   [[noreturn]] void stop_overlong_segment();
 //

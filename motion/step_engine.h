@@ -35,6 +35,22 @@ void step_segment_through(Output& out, motion_state& state, double target_x, dou
   }
   const auto n = static_cast<std::int32_t>(length);
 
+  // Along one axis the rule is plain: that axis's |u| is exactly 1 and the
+  // other's exactly 0, so the first sub-step gathers exactly 1.0 and does
+  // not pulse, and every later one pulses: n - 2 pulses of one axis, each
+  // with its wait. An output that takes such a train whole (a preview)
+  // gets it in one call.
+  if constexpr (requires { out.pulse_train(X_STEP, std::int64_t{0}, state.pacing_total, 0); }) {
+    const bool along_x = abs_ux == 1.0 && abs_uy == 0.0;
+    if (n > 1 && (along_x || (abs_uy == 1.0 && abs_ux == 0.0))) {
+      out.pulse_train(along_x ? X_STEP : Y_STEP, std::int64_t{n} - 2, state.pacing_total,
+                      along_x ? state.delay_x : state.delay_y);
+      state.pos_x = state.pos_x + static_cast<double>(n) * ux;
+      state.pos_y = state.pos_y + static_cast<double>(n) * uy;
+      return;
+    }
+  }
+
   double acc_x = 0.0;
   double acc_y = 0.0;
   for (std::int32_t i = 1; i < n; ++i) {

@@ -65,6 +65,9 @@ class preview_run {
 
   // The waits are not performed: their length follows from the pulses.
   void pace(double&, std::int32_t) {}
+  // The pulses of a segment along one axis, replayed in one step: the
+  // preview costs per segment there, not per pulse.
+  void pulse_train(stepper_port::line line, std::int64_t count, double&, std::int32_t);
   void dwell(double seconds) { dwell_seconds_ = dwell_seconds_ + seconds; }
 
   // A segment the engine cannot step: the plotter would stop there.

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -142,10 +143,18 @@ TEST_F(PreviewRun, CountsEveryCallAndReplaysTheWritesTheBoardReceives) {
   }
 }
 
+// The preview's output made to take every pulse one by one, as the
+// engine's loop makes them.
+struct pulse_by_pulse : preview_run {
+  using preview_run::preview_run;
+  void pulse_train() = delete;
+};
+
 // The drivers' power-up and the walk, through the preview's output.
-preview_run walked(const machine_config& config, const std::vector<step_target>& targets,
-                   const std::optional<travel_box>& travel = std::nullopt) {
-  preview_run preview(false, travel);
+template <typename Preview = preview_run>
+Preview walked(const machine_config& config, const std::vector<step_target>& targets,
+               const std::optional<travel_box>& travel = std::nullopt) {
+  Preview preview(false, travel);
   stepper_port::port_power_up(preview);
   preview.walk_begins(config);
   motion_state motion = motion_setup({{1, 1.0, config.x.dir}, {1, 1.0, config.y.dir}}, 0);
@@ -188,6 +197,79 @@ TEST(PreviewWalk, NotesTheFirstStepOutsideTheTravel) {
   EXPECT_EQ(exit->calls_until, 10 + 2 + 6 * 2);  // power-up, directions, six pulses
 
   EXPECT_EQ(walked(config, {{5.0, 0.0}, {0.0, 0.0}}, box).left_travel(), nullptr);
+}
+
+TEST(PreviewWalk, PulseTrainsAlongOneAxisAreThePulsesOneByOne) {
+  const std::vector<step_target> path = {{40, 0},   {40, -30}, {-25, -30}, {-25, 12},
+                                         {7, 12},   {7, 12},   {7.5, 3.25}, {7.5, 300},
+                                         {1.5, 300}, {1.5, 0}};
+  const travel_box boxes[] = {
+      {-100.0, 100.0, -100.0, 400.0},  // never left
+      {-1.0, 5.0, -100.0, 400.0},      // left along X in the first train
+      {-100.0, 100.0, -10.0, 400.0},   // left along Y
+      {-30.0, -20.0, -100.0, 400.0},   // the start is outside
+      {-100.0, 100.0, -100.0, 250.0},  // left late, in a long Y train
+  };
+  for (const machine_config& config :
+       {machine_config{{1, 1.0, 0}, {1, 1.0, 1}}, machine_config{{1, 1.0, 1}, {1, 1.0, 0}}}) {
+    for (const travel_box& box : boxes) {
+      const preview_run trains = walked(config, path, box);
+      const pulse_by_pulse single = walked<pulse_by_pulse>(config, path, box);
+      EXPECT_EQ(trains.calls(), single.calls());
+      EXPECT_EQ(trains.replay().writes(), single.replay().writes());
+      EXPECT_EQ(trains.replay().pulses(axis::x), single.replay().pulses(axis::x));
+      EXPECT_EQ(trains.replay().pulses(axis::y), single.replay().pulses(axis::y));
+      EXPECT_EQ(trains.replay().path().stretch_count(), single.replay().path().stretch_count());
+      EXPECT_EQ(trains.replay().path().low(), single.replay().path().low());
+      EXPECT_EQ(trains.replay().path().high(), single.replay().path().high());
+      EXPECT_EQ(trains.path_length_mm(), single.path_length_mm());
+      ASSERT_EQ(trains.left_travel() == nullptr, single.left_travel() == nullptr) << box.x_min;
+      if (trains.left_travel() != nullptr) {
+        const travel_exit& a = *trains.left_travel();
+        const travel_exit& b = *single.left_travel();
+        EXPECT_EQ(a.at, b.at);
+        EXPECT_EQ(a.x_pulses_until, b.x_pulses_until);
+        EXPECT_EQ(a.y_pulses_until, b.y_pulses_until);
+        EXPECT_EQ(a.calls_until, b.calls_until);
+      }
+    }
+  }
+}
+
+TEST(StepPath, StepsInOneCallAreStepsOneByOne) {
+  constexpr std::int64_t longest = 2147483647;
+  for (const std::int64_t count : {std::int64_t{1}, std::int64_t{5}, longest - 3, longest + 10}) {
+    pathreplay::step_path whole;
+    pathreplay::step_path single;
+    whole.step(axis::x, 1);
+    single.step(axis::x, 1);
+    whole.steps(axis::x, 1, count);
+    whole.steps(axis::y, -1, 3);
+    if (count < 100) {
+      for (std::int64_t i = 0; i < count; ++i) {
+        single.step(axis::x, 1);
+      }
+      for (int i = 0; i < 3; ++i) {
+        single.step(axis::y, -1);
+      }
+      EXPECT_EQ(whole.stretches(), single.stretches());
+    } else {
+      // A stretch holds at most the 32-bit count; the rest starts another.
+      const std::vector<pathreplay::stretch> expected = {
+          {static_cast<std::int32_t>(std::min(count + 1, longest)), axis::x},
+          {static_cast<std::int32_t>(count + 1 - std::min(count + 1, longest)), axis::x},
+          {-3, axis::y}};
+      std::vector<pathreplay::stretch> got = whole.stretches();
+      if (count + 1 <= longest) {
+        EXPECT_EQ(got, (std::vector<pathreplay::stretch>{expected[0], expected[2]}));
+      } else {
+        EXPECT_EQ(got, expected);
+      }
+    }
+    EXPECT_EQ(whole.end(), (step_point{count + 1, -3}));
+    EXPECT_EQ(whole.high(), (step_point{count + 1, 0}));
+    EXPECT_EQ(whole.low(), (step_point{0, -3}));
+  }
 }
 
 }  // namespace
