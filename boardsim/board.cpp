@@ -128,7 +128,7 @@ int initialise(const char* function) {
   }
   lib.initialised = true;
   int result = code::ok;
-  if constexpr (announces_itself) {
+  if (announces_itself) {
     announce();
   }
 
