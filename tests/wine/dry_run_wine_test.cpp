@@ -4,7 +4,9 @@
 // load and call in stand-in-board-calls.txt beside itself. The notes'
 // command blocks are run as they are printed there, in a command prompt
 // under Wine: the dry run must never load the stand-in, and the real run
-// must. Skipped outside the Windows stage, as the comparison beside it.
+// must. Beside it, the simulated DLL's own account of itself as the
+// package's note gives it. Skipped outside the Windows stage, as the
+// comparison beside it.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -207,3 +209,44 @@ TEST_F(DryRunRecipe, MakeDryRunKeepsAnotherLibraryInItsFolder) {
 }
 
 }  // namespace
+
+// What the package's note on the simulated board says of it: its reports
+// and its trace name cbw64, and without the board portreset has 9 calls
+// refused and 2 lines printed, one per function.
+TEST(SimulatedDllUnderWine, NamesItselfAndReportsAnAbsentBoardOncePerFunction) {
+  const char* build = std::getenv("STEPTABLE_WINDOWS_BUILD");
+  if (build == nullptr) {
+    GTEST_SKIP() << "STEPTABLE_WINDOWS_BUILD is not set: run tools/run-windows-tests";
+  }
+  const fs::path root =
+      fs::temp_directory_path() / ("steptable-wine-named-dll-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "board");
+  fs::copy_file(fs::path(build) / "portreset" / "portreset.exe", root / "portreset.exe");
+  fs::copy_file(fs::path(build) / "boardsim" / "cbw64.dll", root / "cbw64.dll");
+  const auto r = process_runner::run(wine_loader(), {(root / "portreset.exe").string()},
+                                     {{"WINEDEBUG", "-all"},
+                                      {"WINEDLLOVERRIDES", "winedbg.exe=d"},
+                                      {"BOARDSIM_DIR", windows_path(root / "board")},
+                                      {"BOARDSIM_LOG", windows_path(root / "board.log")},
+                                      {"BOARDSIM_VCD", windows_path(root / "board.vcd")},
+                                      {"BOARDSIM_FAULT", "noboard"}},
+                                     "", root.string());
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err,
+            "cbw64: simulated board: not the board maker's cbw64.dll, no table moves; line levels "
+            "in " + windows_path(root / "board") + "\\board0-port10\n"
+            "cbw64: cbDConfigPort: no board 0 (BOARDSIM_FAULT=noboard)\n"
+            "cbw64: cbDBitOut: no board 0 (BOARDSIM_FAULT=noboard)\n");
+  const std::string log = read_file(root / "board.log");
+  std::size_t refused = 0;
+  for (std::size_t at = log.find(" refused 2\n"); at != std::string::npos;
+       at = log.find(" refused 2\n", at + 1)) {
+    ++refused;
+  }
+  EXPECT_EQ(refused, 9U) << log;
+  EXPECT_TRUE(read_file(root / "board.vcd").starts_with("$version cbw64.dll simulated board $end\n"));
+  if (!testing::Test::HasFailure()) {
+    fs::remove_all(root);
+  }
+}
