@@ -12,6 +12,7 @@
 #include "call_log.h"
 #include "call_observer.h"
 #include "digital_output_library.h"
+#include "library_name.h"
 #include "platform.h"
 #include "state_file.h"
 #include "vcd_trace.h"
@@ -104,6 +105,20 @@ int fault_once(const char* function, int code, std::string_view message,
   return fault(function, code, message, first);
 }
 
+// Says which library this is and where the levels go, whether or not
+// faults are reported: the first line the library prints.
+void announce() {
+  std::string folder = platform::environment("BOARDSIM_DIR");
+  std::string error;
+  const std::string levels =
+      !folder.empty() || platform::default_state_folder(folder, error)
+          ? "line levels in " + state_file_path(folder)
+          : "no state folder (" + error + ")";
+  print_report("simulated board", std::string("not the board maker's ") +
+                                      library_file +
+                                      ", no table moves; " + levels);
+}
+
 // Reads the environment on the first call of any function. Returns the code
 // of the first fault found on the way (a log or trace that cannot be
 // opened), which that one call returns if it has no fault of its own.
@@ -113,6 +128,9 @@ int initialise(const char* function) {
   }
   lib.initialised = true;
   int result = code::ok;
+  if (announces_itself) {
+    announce();
+  }
 
   const std::string fault_setting = platform::environment("BOARDSIM_FAULT");
   if (fault_setting == "noboard") {
@@ -249,7 +267,8 @@ bool attach_observer(call_observer& observer) {
 }
 
 std::string report_line(const char* function, std::string_view message) {
-  std::string line = "cbw32: ";
+  std::string line = report_name;
+  line += ": ";
   line += function;
   line += ": ";
   for (const char c : message) {

@@ -55,11 +55,12 @@ class call_observer {
 // library.
 bool attach_observer(call_observer& observer);
 
-// The report line "cbw32: FUNCTION: MESSAGE" and its line end; characters
+// The report line "cbw32: FUNCTION: MESSAGE" ("cbw64: ..." in the 64-bit
+// DLL, library_name.h) and its line end; characters
 // that would break the line (a newline in a path, say) are shown as '?'.
 std::string report_line(const char* function, std::string_view message);
 
-// Prints one report line "cbw32: FUNCTION: MESSAGE" on standard error when
+// Prints one report line "NAME: FUNCTION: MESSAGE" on standard error when
 // reporting is on. For conditions that are not a fault of the current call
 // (a failed log write); never ends the process.
 void report_condition(const char* function, std::string_view message);

@@ -15,6 +15,9 @@ namespace boardsim::platform {
 // The value of an environment variable; empty when unset.
 std::string environment(const char* name);
 
+// The file name in folder, joined the system's way.
+std::string file_path(const std::string& folder, const char* name);
+
 // The per-user default state folder ("boardsim" in the user's state
 // folder). False, with the reason in error, when none can be determined.
 bool default_state_folder(std::string& folder, std::string& error);

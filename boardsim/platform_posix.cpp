@@ -93,6 +93,10 @@ bool write_temporary(const std::string& folder, const char* name,
 
 }  // namespace
 
+std::string file_path(const std::string& folder, const char* name) {
+  return join(folder, name);
+}
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();

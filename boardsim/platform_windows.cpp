@@ -228,6 +228,10 @@ std::size_t root_length(const std::string& path) {
 
 }  // namespace
 
+std::string file_path(const std::string& folder, const char* name) {
+  return join(folder, name);
+}
+
 std::string environment(const char* name) {
   const std::wstring wide_name = wide(name);
   std::wstring value(64, L'\0');

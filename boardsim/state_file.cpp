@@ -34,6 +34,10 @@ std::string kept_in_process(const std::string& reason) {
 
 }  // namespace
 
+std::string state_file_path(const std::string& folder) {
+  return platform::file_path(folder, state_file_name);
+}
+
 state_file_result open_state_file(const std::string& folder,
                                   const char* kept_levels,
                                   const bool* reporting) {
@@ -45,8 +49,7 @@ state_file_result open_state_file(const std::string& folder,
         kept_in_process("cannot use state folder " + folder + ": " + error);
     return result;
   }
-  const std::string shown_path =
-      folder + (folder.back() == '/' ? "" : "/") + state_file_name;
+  const std::string shown_path = state_file_path(folder);
   result.path = shown_path;
   const std::string truncated_report = report_line(
       "cbDBitOut", "state file " + shown_path +

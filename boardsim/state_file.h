@@ -19,6 +19,9 @@ struct state_file_result {
   platform::file_identity identity;  // the file mapped
 };
 
+// The state file in folder, as reports name it.
+std::string state_file_path(const std::string& folder);
+
 // Makes the state folder if needed, creates the file all low when missing,
 // replaces it all low when malformed, and maps it. A malformed file gives
 // mapped lines together with code state_file_malformed. The mapping is

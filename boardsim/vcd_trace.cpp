@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "library_name.h"
 #include "port_wiring.h"
 
 namespace boardsim {
@@ -22,8 +23,10 @@ bool vcd_trace::open(const std::string& path, std::string& error) {
     return false;
   }
   records_.attach(file, path);
-  std::string declarations =
-      "$version libcbw32.so simulated board $end\n"
+  std::string declarations = "$version ";
+  declarations += library_file;
+  declarations +=
+      " simulated board $end\n"
       "$comment port 10 of board 0; time since the port was configured "
       "$end\n"
       "$timescale 1ns $end\n"

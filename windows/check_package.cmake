@@ -1,8 +1,10 @@
 # Makes the Windows package and checks its contents: the programs, the
-# sample calibration and the notes at the top, the simulated board only in
-# its own folder, nothing else; and the sample is demo/stepcfg2.txt.
+# sample calibration, the notes and the dry-run script at the top, the
+# simulated board only in its own folder, nothing else; and the sample is
+# demo/stepcfg2.txt.
 # cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DWORK=folder -DTOP=name
-#       -DBOARD_DLL=cbw64.dll -DSAMPLE=.../demo/stepcfg2.txt -P check_package.cmake
+#       -DBOARD_DLL=cbw64.dll "-DPROGRAM_FILES=spiralplot.exe;..."
+#       -DSAMPLE=.../demo/stepcfg2.txt -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/unpacked)
@@ -21,14 +23,12 @@ endif()
 string(REPLACE "\n" ";" entries "${listing}")
 list(FILTER entries EXCLUDE REGEX "(^|/)$")  # folders
 list(SORT entries)
-set(expected
+list(TRANSFORM PROGRAM_FILES PREPEND ${TOP}/ OUTPUT_VARIABLE expected)
+list(APPEND expected
   ${TOP}/INSTALL-WINDOWS.txt
-  ${TOP}/dragonplot.exe
-  ${TOP}/plotpreview.exe
-  ${TOP}/portreset.exe
+  ${TOP}/make-dry-run.cmd
   ${TOP}/simulated-board/${BOARD_DLL}
   ${TOP}/simulated-board/README.txt
-  ${TOP}/spiralplot.exe
   ${TOP}/stepcfg2.txt)
 list(SORT expected)
 if(NOT entries STREQUAL expected)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "wine_support.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +43,7 @@ TEST(PlotpreviewUnderWine, ReportsAsOnLinuxWithoutAnyBoardDll) {
   if (build == nullptr) {
     GTEST_SKIP() << "STEPTABLE_WINDOWS_BUILD is not set: run tools/run-windows-tests";
   }
-  const char* wine = std::getenv("STEPTABLE_WINE");
-  const std::string loader = wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64";
+  const std::string loader = wine_support::wine_loader();
   const fs::path root =
       fs::temp_directory_path() / ("steptable-wine-plotpreview-" + std::to_string(::getpid()));
   fs::remove_all(root);

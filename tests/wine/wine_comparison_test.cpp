@@ -22,53 +22,18 @@
 #include <vector>
 
 #include "process_runner.h"
+#include "wine_support.h"
 #include "without_clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string required_variable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    throw std::runtime_error(std::string(name) +
-                             " is not set: run the Windows tests with tools/run-windows-tests");
-  }
-  return value;
-}
-
-std::string wine_loader() {
-  const char* wine = std::getenv("STEPTABLE_WINE");
-  return wine != nullptr && *wine != '\0' ? wine : "/usr/lib/wine/wine64";
-}
-
-// The path as Windows programs under Wine see it, through drive Z:.
-std::string windows_path(const fs::path& path) {
-  std::string text = "Z:" + fs::absolute(path).string();
-  for (char& c : text) {
-    if (c == '/') {
-      c = '\\';
-    }
-  }
-  return text;
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using namespace wine_support;
 
 void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
 }
 
 // The programs of both builds are in folders of their own names.
@@ -229,6 +194,31 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
     return text;
   }
 
+  // The Windows board's reports as the Linux board's would read: the DLL
+  // first says, once, that it is the simulated board and where its state
+  // file is; its reports begin with its own name and join paths with "\".
+  std::string windows_reports(const side_run& r, const comparison_case& c) const {
+    // The per-user folder as Wine names it for its programs, on drive C:.
+    std::string state = "<state folder>";
+    if (c.folder == state_folder::per_user_default) {
+      const fs::path drive_c = fs::path(required_variable("WINEPREFIX")) / "drive_c";
+      state = replace_all(
+          "C:\\" + fs::relative(wine_local_app_data() / "boardsim", drive_c).string(), "/", "\\");
+    }
+    const std::string notice =
+        "cbw64: simulated board: not the board maker's cbw64.dll, no table moves; line levels in " +
+        state + "\\board0-port10\n";
+    std::string text = reports(r, c, "windows");
+    EXPECT_EQ(text.substr(0, notice.size()), notice);
+    text = text.substr(text.find('\n') + 1);
+    EXPECT_EQ(text.find("simulated board:"), std::string::npos) << "said more than once";
+    text = replace_all(text, "<state folder>\\", "<state folder>/");
+    if (text.starts_with("cbw64: ")) {
+      text.replace(0, 7, "cbw32: ");
+    }
+    return replace_all(text, "\ncbw64: ", "\ncbw32: ");
+  }
+
   fs::path root_;
 };
 
@@ -249,7 +239,7 @@ TEST_P(WineComparison, WindowsRunMatchesLinuxRun) {
     expected_out = replace_all(expected_out, c.linux_text, c.windows_text);
   }
   EXPECT_EQ(without_clock(replace_all(windows_out, "\r\n", "\n")), expected_out);
-  EXPECT_EQ(reports(windows_run, c, "windows"), reports(linux_run, c, "linux"));
+  EXPECT_EQ(windows_reports(windows_run, c), reports(linux_run, c, "linux"));
   EXPECT_EQ(windows_run.log, linux_run.log);
   EXPECT_EQ(windows_run.port, linux_run.port);
   // A run that did nothing would match too.
