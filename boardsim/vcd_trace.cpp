@@ -14,16 +14,27 @@ constexpr int line_count = stepper_port::line_count;
 // The identifier code of line i in the dump: '!' for line 0, '"' for 1, ...
 constexpr char identifier(int line) { return static_cast<char>('!' + line); }
 
+constexpr std::string_view version_line = "$version libcbw32.so simulated board $end\n";
+
+// Whether a file is a trace of this library, whole or cut: only such a
+// file is emptied for a new one.
+bool is_trace(std::string_view head, bool whole) {
+  if (head.size() >= version_line.size()) {
+    return head.substr(0, version_line.size()) == version_line;
+  }
+  return whole && version_line.substr(0, head.size()) == head;
+}
+
 }  // namespace
 
 bool vcd_trace::open(const std::string& path, std::string& error) {
-  const platform::file_handle file = platform::open_for_writing(path, error);
+  const platform::file_handle file = platform::open_for_writing(path, is_trace, error);
   if (file == platform::no_file) {
     return false;
   }
   records_.attach(file, path);
-  std::string declarations =
-      "$version libcbw32.so simulated board $end\n"
+  std::string declarations(version_line);
+  declarations +=
       "$comment port 10 of board 0; time since the port was configured "
       "$end\n"
       "$timescale 1ns $end\n"
