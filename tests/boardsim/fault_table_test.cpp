@@ -7,7 +7,10 @@
 // within a bound; after each the files hold whole records only, every
 // fault is reported once, and the exit status is as without the fault.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -592,6 +595,134 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
          const std::string text = read_file(log_path());
          EXPECT_TRUE(whole_records(text, is_log_record));
          EXPECT_EQ(text.substr(text.size() - 21), "cbDConfigPort 0 10 1\n");
+       }});
+}
+
+}  // namespace
+
+namespace {
+
+// Eight processes appending long runs to one FIFO that one reader empties
+// in small pieces: each record arrives whole, none mixed with another's.
+TEST_F(fault_table, ManyWritersOnOneFifoMixNoRecord) {
+  const std::string log = log_path().string();
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  const int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  constexpr int writer_count = 8;
+  constexpr int pulses = 20000;
+  std::vector<pid_t> writers;
+  for (int i = 0; i < writer_count; ++i) {
+    writers.push_back(fault_child::start(
+        BOARD_DRIVER,
+        {.args = {"config", "0", "10", "1", "pulses", std::to_string(pulses), std::to_string(i)},
+         .variables = {{"BOARDSIM_DIR", state_folder().string()}, {"BOARDSIM_LOG", log}},
+         .out_path = (root() / ("out" + std::to_string(i))).string(),
+         .err_path = (root() / ("err" + std::to_string(i))).string()}));
+  }
+  std::string text;
+  char piece[512];
+  int running = writer_count;
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    const ssize_t got = ::read(reader, piece, sizeof piece);
+    if (got > 0) {
+      text.append(piece, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (running == 0) {
+      break;  // every writer has ended and the pipe is empty
+    }
+    for (pid_t& writer : writers) {
+      int status = 0;
+      if (writer > 0 && ::waitpid(writer, &status, WNOHANG) == writer) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        writer = 0;
+        --running;
+      }
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  ::close(reader);
+  for (const pid_t writer : writers) {
+    if (writer > 0) {
+      fault_child::wait(writer, 0);
+    }
+  }
+  EXPECT_EQ(running, 0);
+  EXPECT_TRUE(whole_records(text, is_log_record));
+  EXPECT_EQ(lines(text).size(), writer_count * (1U + 2U * pulses));
+  for (int i = 0; i < writer_count; ++i) {
+    EXPECT_EQ(read_file(root() / ("err" + std::to_string(i))), "");
+  }
+}
+
+// Sets and, at the end of its scope, clears the append-only attribute of
+// a file; made says whether the file system and the user allow it.
+class append_only {
+ public:
+  explicit append_only(const fs::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    made_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0 &&
+            set(flags_ | FS_APPEND_FL);
+  }
+  append_only(const append_only&) = delete;
+  append_only& operator=(const append_only&) = delete;
+  ~append_only() {
+    if (made_) {
+      set(flags_);
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  bool made() const { return made_; }
+
+ private:
+  bool set(int flags) { return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0; }
+  int fd_;
+  int flags_ = 0;
+  bool made_ = false;
+};
+
+// A log that cannot be cut (append-only): a cut last record, one left by a
+// kill or by a write failing partway, is ended by a line end before the
+// next record, never glued to it.
+TEST_F(fault_table, ACutRecordThatCannotBeCutAwayIsEndedNotGluedTo) {
+  const std::string log = log_path().string();
+  write_file(log_path(), "cbDConfigPort 0 10 1\ncbDBitOut 0 1");
+  const append_only attribute(log_path());
+  if (!attribute.made()) {
+    GTEST_SKIP() << "this user or file system cannot make a file append-only";
+  }
+  const std::pair<std::string, std::string> log_on{"BOARDSIM_LOG", log};
+  run({"a record cut by a kill", nullptr, "config 0 10 1 bit 0 10 4 1",
+       {.variables = {log_on}}, nullptr, 0, "0\n0\n", "",
+       [&] {
+         EXPECT_EQ(read_file(log_path()),
+                   "cbDConfigPort 0 10 1\ncbDBitOut 0 1\ncbDConfigPort 0 10 1\n"
+                   "cbDBitOut 0 10 4 1\n");
+       }});
+  const std::string before = read_file(log_path());
+  run({"a write failing partway", nullptr, "config 0 10 1 pulses 20000 1",
+       {.variables = {log_on}, .file_size_limit = 30000, .file_size_signal_ignored = false},
+       nullptr, 0, "0\n0\n",
+       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                               ": File too large (and it cannot be cut back: its last "
+                               "record may stand cut); later records are dropped"),
+       [&] { EXPECT_NE(read_file(log_path()).back(), '\n'); }});
+  run({"the next appender", nullptr, "config 0 10 1", {.variables = {log_on}}, nullptr, 0,
+       "0\n", "",
+       [&] {
+         // Records only, but for the cut one, which stands on a line of its
+         // own before the new run's record.
+         const auto all = lines(read_file(log_path()).substr(before.size()));
+         ASSERT_GE(all.size(), 3U);
+         EXPECT_EQ(all.back(), "cbDConfigPort 0 10 1");
+         const std::string& cut = all[all.size() - 2];
+         EXPECT_FALSE(is_log_record(cut));
+         EXPECT_EQ(std::string("cbDBitOut 0 10 1 0").substr(0, cut.size()), cut);
+         EXPECT_EQ(std::count_if(all.begin(), all.end(), is_log_record), all.size() - 1);
        }});
 }
 
