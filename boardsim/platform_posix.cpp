@@ -499,7 +499,9 @@ bool check_record_file(int fd, bool readable, use what,
     const auto size = static_cast<std::size_t>(got);
     if (!is_own(std::string_view(head, size),
                 static_cast<off_t>(size) >= info.st_size)) {
-      error = "it holds something other than this library's records, and is left as it is";
+      error = what == use::log
+                  ? "it holds something other than a call log of this library, and is left as it is"
+                  : "it holds something other than a trace of this library, and is left as it is";
       return false;
     }
   }

@@ -548,8 +548,8 @@ bool same_file(HANDLE first, HANDLE second) {
 // What a file on disk may not be (see platform.h): the program's standard
 // output or error, a file that cannot be read back, a file holding
 // something other than the caller's records.
-bool check_record_file(HANDLE file, bool readable, ownership_check is_own,
-                       std::string& error) {
+bool check_record_file(HANDLE file, bool readable, bool for_trace,
+                       ownership_check is_own, std::string& error) {
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     return true;
   }
@@ -580,7 +580,9 @@ bool check_record_file(HANDLE file, bool readable, ownership_check is_own,
     return false;
   }
   if (!is_own(std::string_view(head, got), got >= size.QuadPart)) {
-    error = "it holds something other than this library's records, and is left as it is";
+    error = for_trace
+                ? "it holds something other than a trace of this library, and is left as it is"
+                : "it holds something other than a call log of this library, and is left as it is";
     return false;
   }
   return true;
@@ -651,7 +653,7 @@ file_handle open_for_append(const std::string& path, ownership_check is_own,
     error = error_text(::GetLastError());
     return no_file;
   }
-  if (!check_record_file(file, readable, is_own, error)) {
+  if (!check_record_file(file, readable, false, is_own, error)) {
     ::CloseHandle(file);
     return no_file;
   }
@@ -673,7 +675,7 @@ file_handle open_for_writing(const std::string& path, ownership_check is_own,
                 : error_text(open_error);
     return no_file;
   }
-  if (!check_record_file(file, true, is_own, error) ||
+  if (!check_record_file(file, true, true, is_own, error) ||
       (::GetFileType(file) == FILE_TYPE_DISK && !set_end(file, 0))) {
     if (error.empty()) {
       error = error_text(::GetLastError());

@@ -197,8 +197,9 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
       "(00010000) are not in it";
   const std::string levels = (root() / "levels").string();
   const std::string calibration = "400 5.0 1\n400 5.0 0\n";
-  const std::string refused_tail =
-      ": it holds something other than this library's records, and is left as it is";
+  const auto refused_tail = [](const std::string& kind) {
+    return ": it holds something other than " + kind + " of this library, and is left as it is";
+  };
   const std::string logged_tail = "; calls are not logged";
   const std::string traced_tail = "; no trace is written";
   // A second process, while the first awaits: what it printed on standard
@@ -405,12 +406,12 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
       {"a log holding other text is refused and left as it is",
        [&] { write_file(log_path(), "notes\n" + std::string(200, 'x')); }, "config 0 10 1",
        {.variables = {log_on}}, nullptr, 0, codes({code::log_unusable}),
-       report("cbDConfigPort", "cannot open log file " + log + refused_tail + logged_tail),
+       report("cbDConfigPort", "cannot open log file " + log + refused_tail("a call log") + logged_tail),
        log_is("notes\n" + std::string(200, 'x'))},
       {"a trace on a file holding other text is refused and left as it is",
        [&] { write_file(trace_path(), "cbDConfigPort 0 10 1\n"); }, "config 0 10 1",
        {.variables = {trace_on}}, nullptr, 0, codes({code::trace_unusable}),
-       report("cbDConfigPort", "cannot open trace file " + trace + refused_tail + traced_tail),
+       report("cbDConfigPort", "cannot open trace file " + trace + refused_tail("a trace") + traced_tail),
        [&] { EXPECT_EQ(read_file(trace_path()), "cbDConfigPort 0 10 1\n"); }},
       {"the state file as the log", nullptr, "config 0 10 1 bit 0 10 2 1",
        {.variables = {{"BOARDSIM_LOG", state_file}}}, nullptr, 0, codes({code::log_unusable, 0}),
