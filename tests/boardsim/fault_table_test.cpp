@@ -2,7 +2,11 @@
 // table: a device that refuses writes, a write that fails partway, a
 // record cut by a kill, whole process groups killed mid-run, the state
 // file truncated, replaced or removed during a run, standard descriptors
-// closed at start, two processes on one trace, FIFOs as log and trace.
+// closed at start, two processes on one trace, FIFOs as log and trace,
+// a log locked by a stopped appender, files that are not the library's to
+// write (the state file, the calibration, standard output, other text,
+// another process's log or trace), many writers on one FIFO and a log
+// that cannot be cut.
 // Each runs board_driver as a real child in a group of its own, waited for
 // within a bound; after each the files hold whole records only, every
 // fault is reported once, and the exit status is as without the fault.
