@@ -75,7 +75,7 @@ void record_buffer::write_kept(const char* data, std::size_t size,
   }
   write_failed_ = true;
   report_condition(function, std::string("cannot write ") + what_ + " " +
-                                 path_ + ": " + error +
+                                 (side_path_ != nullptr ? side_path_ : path_) + ": " + error +
                                  "; later records are dropped");
 }
 
@@ -96,7 +96,7 @@ void record_buffer::divert(const char* function, const char* how_long) {
   // Never freed: a report may name it until the very end of the process.
   char* const copy = new char[side_path.size() + 1];
   std::memcpy(copy, side_path.c_str(), side_path.size() + 1);
-  path_ = copy;
+  side_path_ = copy;
   file_ = side;
   report_condition(function, locked + "; this process's records go to " + side_path);
   const std::string kept = std::move(*kept_);

@@ -60,6 +60,7 @@ class record_buffer {
 
   const char* what_;
   const char* path_ = "";  // kept for the life of the process
+  const char* side_path_ = nullptr;  // the side file once records go there
   platform::file_handle file_ = platform::no_file;
   std::size_t used_ = 0;
   bool write_at_once_ = false;
