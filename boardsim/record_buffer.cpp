@@ -62,9 +62,11 @@ void record_buffer::write_kept(const char* data, std::size_t size,
         kept_->assign(data, size);
       }
       if (wait_ms > 0) {
-        divert(function, "for more than 2 s at the end of the process");
+        divert(function, "for more than " + std::to_string(end_wait_ms / 1000) +
+                             " s at the end of the process");
       } else if (kept_->size() >= kept_limit) {
-        divert(function, "while 4 MiB of this process's records waited");
+        divert(function, "while " + std::to_string(kept_limit >> 20U) +
+                             " MiB of this process's records waited");
       }
       return;
     case platform::append_result::failed:
@@ -81,7 +83,7 @@ void record_buffer::write_kept(const char* data, std::size_t size,
 
 // The file has stayed locked by another process: this process's records,
 // the kept ones first, go to a side file of its own.
-void record_buffer::divert(const char* function, const char* how_long) {
+void record_buffer::divert(const char* function, const std::string& how_long) {
   std::string side_path;
   std::string error;
   const platform::file_handle side = platform::create_side_file(path_, side_path, error);

@@ -54,7 +54,7 @@ class record_buffer {
  private:
   void flush(const char* function) { flush(function, write_at_once_ ? end_wait_ms : 0); }
   void flush(const char* function, int wait_ms);
-  void divert(const char* function, const char* how_long);
+  void divert(const char* function, const std::string& how_long);
   void write_kept(const char* data, std::size_t size, const char* function,
                   int wait_ms);
 
