@@ -119,6 +119,32 @@ void announce() {
                                       ", no table moves; " + levels);
 }
 
+// The calibration file that the table's programs read from their current
+// folder.
+constexpr const char* calibration_file_name = "stepcfg2.txt";
+
+// Why path may not take records, whatever it holds now: it is the state
+// file, or the calibration that the programs read from the current folder.
+// Null when it may.
+const char* not_for_records(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  std::string folder = platform::environment("BOARDSIM_DIR");
+  std::string ignored;
+  const bool have_folder =
+      !folder.empty() || platform::default_state_folder(folder, ignored);
+  if (name == state_file_name ||
+      (have_folder && platform::same_file(path, folder + "/" + state_file_name))) {
+    return "it is the board's state file";
+  }
+  if (name == calibration_file_name ||
+      platform::same_file(path, calibration_file_name)) {
+    return "it is the table's calibration file";
+  }
+  return nullptr;
+}
+
 // Reads the environment on the first call of any function. Returns the code
 // of the first fault found on the way (a log or trace that cannot be
 // opened), which that one call returns if it has no fault of its own.
@@ -144,11 +170,13 @@ int initialise(const char* function) {
   const std::string log_path = platform::environment("BOARDSIM_LOG");
   if (!log_path.empty()) {
     std::string error;
-    if (the_log.open(log_path, error)) {
+    const char* const refusal = not_for_records(log_path);
+    if (refusal == nullptr && the_log.open(log_path, error)) {
       attach_observer(the_log);
     } else {
       result = fault(function, code::log_unusable,
-                     "cannot open log file " + log_path + ": " + error +
+                     "cannot open log file " + log_path + ": " +
+                         (refusal != nullptr ? refusal : error) +
                          "; calls are not logged");
     }
   }
@@ -156,12 +184,14 @@ int initialise(const char* function) {
   const std::string trace_path = platform::environment("BOARDSIM_VCD");
   if (!trace_path.empty()) {
     std::string error;
-    if (the_trace.open(trace_path, error)) {
+    const char* const refusal = not_for_records(trace_path);
+    if (refusal == nullptr && the_trace.open(trace_path, error)) {
       attach_observer(the_trace);
     } else {
       const int c = fault(function, code::trace_unusable,
                           "cannot open trace file " + trace_path + ": " +
-                              error + "; no trace is written");
+                              (refusal != nullptr ? refusal : error) +
+                              "; no trace is written");
       if (result == code::ok) {
         result = c;
       }
@@ -294,8 +324,20 @@ void check_state_file_kept() {
     return;
   }
   const char* what = nullptr;
+  std::uint64_t size = 0;
   switch (platform::compare_file(mapped_state.folder, state_file_name,
-                                 lib.state_identity, line_count)) {
+                                 lib.state_identity, line_count, size)) {
+    case platform::file_presence::extended:
+      // The levels are still its first bytes; what follows is another
+      // program's.
+      report_condition("process end",
+                       "state file " + mapped_state.path +
+                           " was extended during the run to " +
+                           std::to_string(size) +
+                           " bytes; its first 8 hold the levels this run left (" +
+                           std::string(hot.kept.data(), line_count) +
+                           "), and the next configuration replaces it all low");
+      return;
     case platform::file_presence::truncated:
       what = "truncated";
       break;

@@ -21,10 +21,28 @@ char* put_number(char* out, int value) {
   return std::to_chars(out, out + 11, value).ptr;
 }
 
+// Whether a file starts like a call log: its first line names one of the
+// four functions. Anything else is not this library's to append to.
+bool is_call_log(std::string_view head, bool whole) {
+  const std::size_t end = head.find('\n');
+  if (end == std::string_view::npos && !whole) {
+    return false;  // a first line longer than any record
+  }
+  const std::string_view first = head.substr(0, end);
+  for (const std::string_view name :
+       {"cbDeclareRevision ", "cbErrHandling ", "cbDConfigPort ", "cbDBitOut "}) {
+    if (first.substr(0, name.size()) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool call_log::open(const std::string& path, std::string& error) {
-  const platform::file_handle file = platform::open_for_append(path, error);
+  const platform::file_handle file =
+      platform::open_for_append(path, is_call_log, error);
   lines_.attach(file, path);
   return file != platform::no_file;
 }

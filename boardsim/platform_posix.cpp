@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -67,6 +68,44 @@ bool write_whole(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// SIGPIPE and SIGXFSZ held back while the library writes: a write to a pipe
+// without a reader, or past the file-size limit, then fails (EPIPE, EFBIG)
+// instead of ending the process, whatever the program set for the signals.
+// What the writes raised is taken back before the signals are let through.
+class quiet_writes {
+ public:
+  quiet_writes() {
+    sigemptyset(&signals_);
+    sigaddset(&signals_, SIGPIPE);
+    sigaddset(&signals_, SIGXFSZ);
+    ::pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
+    sigpending(&before_);
+  }
+  quiet_writes(const quiet_writes&) = delete;
+  quiet_writes& operator=(const quiet_writes&) = delete;
+  ~quiet_writes() {
+    const int saved_errno = errno;
+    sigset_t now;
+    sigpending(&now);
+    for (const int number : {SIGPIPE, SIGXFSZ}) {
+      if (sigismember(&now, number) == 1 && sigismember(&before_, number) != 1) {
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, number);
+        const timespec no_wait{};
+        ::sigtimedwait(&one, nullptr, &no_wait);
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    errno = saved_errno;
+  }
+
+ private:
+  sigset_t signals_;
+  sigset_t previous_;
+  sigset_t before_;
+};
+
 // A new file in folder holding content, under a name no other process
 // uses. Its path is left in temporary_path.
 bool write_temporary(const std::string& folder, const char* name,
@@ -80,7 +119,11 @@ bool write_temporary(const std::string& folder, const char* name,
     error = "cannot create a file in " + folder + ": " + error_text(errno);
     return false;
   }
-  const bool written = write_whole(fd, content.data(), content.size());
+  bool written = false;
+  {
+    const quiet_writes quiet;
+    written = write_whole(fd, content.data(), content.size());
+  }
   const int write_error_number = errno;
   if (::close(fd) != 0 || !written) {
     error = "cannot write " + temporary_path + ": " +
@@ -144,8 +187,16 @@ bool make_private_folder(const std::string& folder, std::string& error) {
     if (is_folder(prefix)) {
       continue;
     }
-    error = "cannot create " + prefix + ": " +
-            error_text(mkdir_error == EEXIST ? ENOTDIR : mkdir_error);
+    if (mkdir_error == EEXIST) {
+      // Something else stands under that name.
+      struct stat info {};
+      const bool dangling = ::lstat(prefix.c_str(), &info) == 0 &&
+                            S_ISLNK(info.st_mode);
+      error = prefix + (dangling ? " is a symbolic link to nothing"
+                                 : " exists and is not a folder");
+    } else {
+      error = "cannot create " + prefix + ": " + error_text(mkdir_error);
+    }
     return false;
   }
   return true;
@@ -159,10 +210,16 @@ mapped_file map_file(const std::string& folder, const char* name,
   const int fd =
       above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   if (fd < 0) {
-    if (errno == ENOENT) {
+    const int open_error = errno;
+    struct stat link {};
+    if (open_error == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
+        S_ISLNK(link.st_mode)) {
+      // Creating the file would find the name taken, over and over.
+      result.error = path + " is a symbolic link to a file that does not exist";
+    } else if (open_error == ENOENT) {
       result.status = map_status::missing;
     } else {
-      result.error = "cannot open " + path + ": " + error_text(errno);
+      result.error = "cannot open " + path + ": " + error_text(open_error);
     }
     return result;
   }
@@ -229,18 +286,26 @@ bool replace_file_whole(const std::string& folder, const char* name,
 }
 
 // The log and the trace. Each append hands over whole records and lands at
-// the end of the file in one piece: appenders of a regular file take turns
-// under a lock on it, so records of several processes never mix. A process
-// killed in the middle of a write() can leave a cut last record; whoever
-// appends next removes it first. A failed write is undone by cutting the
-// file back to where the append started, so the file ends at a record
-// boundary whatever happens.
+// the end of the file in one piece: appenders of a file on disk take turns
+// under a lock on it, so records of several processes never mix, and on a
+// pipe the records go in pieces of at most PIPE_BUF bytes, which the system
+// writes whole. A process killed in the middle of a write() can leave a cut
+// last record; whoever appends next removes it first, or, where the file
+// cannot be cut (append-only), ends it with a line end. A failed write is
+// undone by cutting the file back to where the append started, so the file
+// ends at a record boundary whatever happens.
+//
+// Which process uses a file for what is marked with open-file-description
+// locks far past any end of file: a log holds one byte of the marked
+// range (its own), a trace the whole range, so a trace and a log on one
+// file never both get it, in any order, while logs share a file freely.
+// These locks are apart from the flock() under which appenders take turns.
 namespace {
 
 struct record_file {
   int fd = -1;
   bool regular = false;  // locked, repaired and cut back; not a device
-  bool held = false;     // locked for the life of the process (the trace)
+  bool held = false;     // this process's alone (a trace, a side file)
   off_t our_end = -1;    // where this process's last append ended
 };
 record_file record_files[4];
@@ -277,15 +342,89 @@ bool lock(int fd, int operation) {
   return true;
 }
 
+// The appenders' turn, waited for at most wait_ms; false with errno
+// EWOULDBLOCK when another process held it all that time.
+bool lock_within(int fd, int wait_ms) {
+  const std::uint64_t give_up =
+      monotonic_nanoseconds() + static_cast<std::uint64_t>(wait_ms) * 1000000U;
+  for (;;) {
+    if (lock(fd, LOCK_EX | LOCK_NB)) {
+      return true;
+    }
+    if (errno != EWOULDBLOCK || monotonic_nanoseconds() >= give_up) {
+      return false;
+    }
+    const timespec pause{0, 2000000};  // 2 ms
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+enum class use { log, trace };
+
+#if defined(F_OFD_SETLK)
+constexpr off_t marked_start = off_t{1} << 62;
+constexpr off_t marked_length = off_t{1} << 32;
+
+// Marks fd's file as used for `what` by this process; false, with the
+// reason, when another process uses it for the other purpose (or, for a
+// trace, at all). A file system without these locks marks nothing.
+bool mark_use(int fd, use what, std::string& error) {
+  struct flock place {};
+  place.l_type = F_WRLCK;
+  place.l_whence = SEEK_SET;
+  place.l_start = marked_start;
+  place.l_len = what == use::trace ? marked_length : 1;
+  const auto slot = static_cast<off_t>(::getpid()) % marked_length;
+  for (off_t tries = 0; tries < 64; ++tries) {
+    if (what == use::log) {
+      place.l_start = marked_start + (slot + tries) % marked_length;
+    }
+    place.l_type = F_WRLCK;
+    if (::fcntl(fd, F_OFD_SETLK, &place) == 0) {
+      return true;
+    }
+    if (errno != EAGAIN && errno != EACCES) {
+      return true;  // not supported here
+    }
+    struct flock holder = place;
+    if (::fcntl(fd, F_OFD_GETLK, &holder) != 0) {
+      return true;
+    }
+    if (holder.l_type == F_UNLCK) {
+      continue;  // let go meanwhile
+    }
+    const bool held_by_log = holder.l_len == 1;
+    if (what == use::trace || !held_by_log) {
+      error = held_by_log ? "it is in use as a log by another process"
+                          : "it is in use as a trace by another process";
+      return false;
+    }
+    // Another log on the same byte (a process of another PID namespace):
+    // the next byte.
+  }
+  return true;
+}
+#else
+bool mark_use(int, use, std::string&) { return true; }
+#endif
+
 // Opens path for records: never on descriptors 0 to 2, refusing what
 // cannot take records. Read access, where granted, lets an appender find a
-// cut last record. A FIFO is taken only while a process reads it: opened
-// for writing alone, one without a reader is refused instead of waited for
-// (open() would block until a reader came, forever if none does).
-int open_record_file(const std::string& path, std::string& error) {
+// cut last record (readable tells). A FIFO is taken only while a process
+// reads it: opened for writing alone, one without a reader is refused
+// instead of waited for (open() would block until a reader came, forever
+// if none does).
+int open_record_file(const std::string& path, bool& readable,
+                     std::string& error) {
+  if (record_file_count == static_cast<int>(std::size(record_files))) {
+    error = "too many files";
+    return -1;
+  }
   constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+  readable = true;
   int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
   if (fd < 0 && errno == EACCES) {
+    readable = false;
     fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
   }
   if (fd < 0) {
@@ -322,6 +461,57 @@ int open_record_file(const std::string& path, std::string& error) {
   return fd;
 }
 
+// What a file on disk or a FIFO may not be, whatever it holds: the file
+// of the program's own output (its text would land between the records,
+// or over them), a file that cannot be read back (its content and its
+// last record could not be checked), a file used for the other purpose by
+// another process. A file on disk that holds something must hold the
+// caller's records.
+bool check_record_file(int fd, bool readable, use what,
+                       ownership_check is_own, std::string& error) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = error_text(errno);
+    return false;
+  }
+  const bool regular = S_ISREG(info.st_mode);
+  if (!regular && !S_ISFIFO(info.st_mode)) {
+    return true;  // a device
+  }
+  if (same_file(fd, STDOUT_FILENO)) {
+    error = "it is the program's standard output";
+    return false;
+  }
+  if (same_file(fd, STDERR_FILENO)) {
+    error = "it is the program's standard error";
+    return false;
+  }
+  if (regular && !readable) {
+    error = "it cannot be read back (write access only), so its end cannot be checked";
+    return false;
+  }
+  if (!mark_use(fd, what, error)) {
+    return false;
+  }
+  if (regular && info.st_size > 0) {
+    char head[head_size];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got < 0) {
+      error = "cannot read it: " + error_text(errno);
+      return false;
+    }
+    const auto size = static_cast<std::size_t>(got);
+    if (!is_own(std::string_view(head, size),
+                static_cast<off_t>(size) >= info.st_size)) {
+      error = what == use::log
+                  ? "it holds something other than a call log of this library, and is left as it is"
+                  : "it holds something other than a trace of this library, and is left as it is";
+      return false;
+    }
+  }
+  return true;
+}
+
 file_handle keep_record_file(int fd, bool held) {
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
@@ -329,38 +519,51 @@ file_handle keep_record_file(int fd, bool held) {
   return record_file_count++;
 }
 
-// A write to a pipe whose reader has gone fails (EPIPE) rather than end the
-// process with SIGPIPE.
-bool write_to_device(int fd, const char* data, std::size_t size) {
-  sigset_t pipe_signal;
-  sigset_t previous;
-  sigemptyset(&pipe_signal);
-  sigaddset(&pipe_signal, SIGPIPE);
-  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
-  const bool written = write_whole(fd, data, size);
-  const int write_error_number = errno;
-  if (!written && write_error_number == EPIPE) {
-    const timespec no_wait{};
-    ::sigtimedwait(&pipe_signal, nullptr, &no_wait);  // the signal it raised
+// Records on a pipe, in pieces of at most PIPE_BUF bytes each ending at a
+// record's end: the system writes such a piece whole, so the records of
+// several writers on one pipe never mix.
+bool write_in_pieces(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    std::size_t piece = size;
+    if (piece > PIPE_BUF) {
+      piece = PIPE_BUF;
+      while (piece > 0 && data[piece - 1] != '\n') {
+        --piece;
+      }
+      if (piece == 0) {
+        piece = PIPE_BUF;  // no record is that long
+      }
+    }
+    if (!write_whole(fd, data, piece)) {
+      return false;
+    }
+    data += piece;
+    size -= piece;
   }
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  errno = write_error_number;
-  return written;
+  return true;
 }
 
 // Where an append starts: after the last whole record. A cut record at
-// the end is removed; a foreign tail without a line end is kept and ended
-// (line_end_first), so nothing is glued onto it.
-off_t record_boundary(int fd, off_t size, bool& line_end_first) {
+// the end is removed, or, when the file cannot be cut, ended (line_end_first)
+// like a foreign tail without a line end, so nothing is glued onto it.
+// False when the end cannot be read.
+bool record_boundary(int fd, off_t size, off_t& boundary, bool& line_end_first) {
   line_end_first = false;
+  boundary = size;
   if (size == 0) {
-    return 0;
+    return true;
   }
   char tail[longest_record];
   const off_t start = size > longest_record ? size - longest_record : 0;
   const ssize_t got = ::pread(fd, tail, static_cast<std::size_t>(size - start), start);
-  if (got != size - start || tail[got - 1] == '\n') {
-    return size;  // whole, or not readable (write-only): as it is
+  if (got != size - start) {
+    if (got >= 0) {
+      errno = EIO;  // shorter than it said
+    }
+    return false;
+  }
+  if (tail[got - 1] == '\n') {
+    return true;
   }
   ssize_t keep = got;
   while (keep > 0 && tail[keep - 1] != '\n') {
@@ -368,29 +571,43 @@ off_t record_boundary(int fd, off_t size, bool& line_end_first) {
   }
   if (keep == 0 && start > 0) {
     line_end_first = true;
-    return size;
+    return true;
   }
-  const off_t boundary = start + keep;
-  return ::ftruncate(fd, boundary) == 0 ? boundary : size;
+  if (::ftruncate(fd, start + keep) == 0) {
+    boundary = start + keep;
+  } else {
+    line_end_first = true;  // append-only: the cut record stays, ended
+  }
+  return true;
 }
 
 }  // namespace
 
-file_handle open_for_append(const std::string& path, std::string& error) {
-  if (record_file_count == static_cast<int>(std::size(record_files))) {
-    error = "too many files";
-    return no_file;
-  }
-  const int fd = open_record_file(path, error);
-  return fd < 0 ? no_file : keep_record_file(fd, false);
+bool same_file(const std::string& first, const std::string& second) {
+  struct stat one {};
+  struct stat other {};
+  return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-file_handle open_for_writing(const std::string& path, std::string& error) {
-  if (record_file_count == static_cast<int>(std::size(record_files))) {
-    error = "too many files";
+file_handle open_for_append(const std::string& path, ownership_check is_own,
+                            std::string& error) {
+  bool readable = false;
+  const int fd = open_record_file(path, readable, error);
+  if (fd < 0) {
     return no_file;
   }
-  const int fd = open_record_file(path, error);
+  if (!check_record_file(fd, readable, use::log, is_own, error)) {
+    ::close(fd);
+    return no_file;
+  }
+  return keep_record_file(fd, false);
+}
+
+file_handle open_for_writing(const std::string& path, ownership_check is_own,
+                             std::string& error) {
+  bool readable = false;
+  const int fd = open_record_file(path, readable, error);
   if (fd < 0) {
     return no_file;
   }
@@ -403,11 +620,16 @@ file_handle open_for_writing(const std::string& path, std::string& error) {
   }
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  // Emptied only once this process holds it alone: another process's dump
-  // is never cut into.
-  if (regular && !lock(fd, LOCK_EX | LOCK_NB)) {
+  const bool shared = regular || S_ISFIFO(info.st_mode);
+  // Checked and emptied only once this process holds it alone: another
+  // process's dump is never cut into.
+  if (shared && !lock(fd, LOCK_EX | LOCK_NB)) {
     error = errno == EWOULDBLOCK ? "it is in use by another process"
                                  : error_text(errno);
+    ::close(fd);
+    return no_file;
+  }
+  if (!check_record_file(fd, readable, use::trace, is_own, error)) {
     ::close(fd);
     return no_file;
   }
@@ -416,46 +638,80 @@ file_handle open_for_writing(const std::string& path, std::string& error) {
     ::close(fd);
     return no_file;
   }
-  return keep_record_file(fd, regular);
+  return keep_record_file(fd, shared);
 }
 
-bool append_records(file_handle handle, const char* data, std::size_t size,
-                    std::string& error) {
+file_handle create_side_file(const std::string& path, std::string& side_path,
+                             std::string& error) {
+  if (record_file_count == static_cast<int>(std::size(record_files))) {
+    error = "too many files";
+    return no_file;
+  }
+  const std::string stem = path + "." + std::to_string(::getpid());
+  for (int number = 0; number < 100; ++number) {
+    side_path = number == 0 ? stem : stem + "-" + std::to_string(number);
+    const int fd = above_standard(::open(
+        side_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (fd >= 0) {
+      return keep_record_file(fd, true);
+    }
+    if (errno != EEXIST) {
+      error = "cannot create " + side_path + ": " + error_text(errno);
+      return no_file;
+    }
+  }
+  error = "cannot create " + stem + ": " + error_text(EEXIST);
+  return no_file;
+}
+
+append_result append_records(file_handle handle, const char* data,
+                             std::size_t size, int wait_ms, std::string& error) {
   record_file& file = record_files[handle];
   const int fd = file.fd;
+  const quiet_writes quiet;
   if (!file.regular) {  // a device or a pipe: nothing to lock or cut back
-    if (!write_to_device(fd, data, size)) {
+    if (!write_in_pieces(fd, data, size)) {
       error = error_text(errno);
-      return false;
+      return append_result::failed;
     }
-    return true;
+    return append_result::written;
   }
-  if (!file.held && !lock(fd, LOCK_EX)) {
+  if (!file.held && !lock_within(fd, wait_ms)) {
+    if (errno == EWOULDBLOCK) {
+      return append_result::busy;
+    }
     error = "cannot lock it: " + error_text(errno);
-    return false;
+    return append_result::failed;
   }
   const off_t end = ::lseek(fd, 0, SEEK_END);
   bool written = end >= 0;
-  if (!written) {
-    error = error_text(errno);
-  } else {
+  off_t start = end;
+  bool line_end_first = false;
+  if (written && end != file.our_end) {
     // Where this process's own last append ended, the file ends whole.
-    bool line_end_first = false;
-    const off_t start =
-        end == file.our_end ? end : record_boundary(fd, end, line_end_first);
+    written = record_boundary(fd, end, start, line_end_first);
+    if (!written) {
+      error = "cannot read back its end: " + error_text(errno);
+    }
+  } else if (!written) {
+    error = error_text(errno);
+  }
+  if (written) {
     written = (!line_end_first || write_whole(fd, "\n", 1)) &&
               write_whole(fd, data, size);
     if (written) {
       file.our_end = start + static_cast<off_t>(size) + (line_end_first ? 1 : 0);
     } else {
       error = error_text(errno);
-      ::ftruncate(fd, start);
+      if (::ftruncate(fd, start) != 0) {
+        error += " (and it cannot be cut back: its last record may stand cut)";
+      }
     }
   }
   if (!file.held) {
     lock(fd, LOCK_UN);
   }
-  return written;
+  return written ? append_result::written : append_result::failed;
 }
 
 // A store into a mapping whose file another program has truncated raises
@@ -530,7 +786,8 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 bool mapping_lost() { return guard.lost != 0; }
 
 file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size) {
+                           const file_identity& identity, std::uint64_t size,
+                           std::uint64_t& found_size) {
   // fstatat() rather than stat(): this runs as the process ends, when a
   // preloaded library that replaces stat() (libfaketime) may be gone.
   struct stat info {};
@@ -542,8 +799,11 @@ file_presence compare_file(const std::string& folder, const char* name,
   if (!same) {
     return file_presence::replaced;
   }
-  return static_cast<std::uint64_t>(info.st_size) == size ? file_presence::same
-                                                          : file_presence::truncated;
+  found_size = static_cast<std::uint64_t>(info.st_size);
+  if (found_size == size) {
+    return file_presence::same;
+  }
+  return found_size < size ? file_presence::truncated : file_presence::extended;
 }
 
 std::uint64_t monotonic_nanoseconds() {
@@ -554,6 +814,7 @@ std::uint64_t monotonic_nanoseconds() {
 }
 
 void write_error(std::string_view text) {
+  const quiet_writes quiet;
   write_whole(STDERR_FILENO, text.data(), text.size());
 }
 

@@ -300,10 +300,9 @@ bool make_private_folder(const std::string& folder, std::string& error) {
     if (is_folder(wide_prefix)) {
       continue;
     }
-    error = "cannot create " + prefix + ": " +
-            (create_error == ERROR_ALREADY_EXISTS
-                 ? std::string("a file of that name is in the way")
-                 : error_text(create_error));
+    error = create_error == ERROR_ALREADY_EXISTS
+                ? prefix + " exists and is not a folder"
+                : "cannot create " + prefix + ": " + error_text(create_error);
     return false;
   }
   return true;
@@ -367,7 +366,8 @@ void guard_mapping(char*, const char*, std::size_t, const std::string&,
 bool mapping_lost() { return false; }
 
 file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size) {
+                           const file_identity& identity, std::uint64_t size,
+                           std::uint64_t& found_size) {
   owned_handle file = own(::CreateFileW(
       wide(join(folder, name)).c_str(), 0,
       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -385,10 +385,12 @@ file_presence compare_file(const std::string& folder, const char* name,
   if (found.device != identity.device || found.index != identity.index) {
     return file_presence::replaced;
   }
-  const std::uint64_t found_size =
-      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
-      information.nFileSizeLow;
-  return found_size == size ? file_presence::same : file_presence::truncated;
+  found_size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
+               information.nFileSizeLow;
+  if (found_size == size) {
+    return file_presence::same;
+  }
+  return found_size < size ? file_presence::truncated : file_presence::extended;
 }
 
 void unmap_file(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
@@ -440,8 +442,11 @@ bool replace_file_whole(const std::string& folder, const char* name,
 // The log and the trace. Appenders of a file on disk take turns under a
 // lock on one byte far past any end (a lock on the data itself would keep
 // readers out), find the end, remove a cut last record that a killed
-// process left, append, and cut a failed append back to where it started.
-// The trace is opened without write sharing: one process at a time.
+// process left (or end it, where the file cannot be cut), append, and cut
+// a failed append back to where it started. A turn is waited for within a
+// bound. The trace is opened without write sharing: one process at a time,
+// and a log that another process appends to (with write access) cannot be
+// a trace, nor the reverse.
 namespace {
 
 struct record_file {
@@ -455,12 +460,31 @@ int record_file_count = 0;
 // No record of the library is longer: an unterminated tail longer than this
 // is not a cut record of its own, and is kept.
 constexpr DWORD longest_record = 128;
+// Pieces written to a pipe: as on POSIX systems, each ends at a record.
+constexpr std::size_t pipe_piece = 4096;
 
 OVERLAPPED lock_place() {
   OVERLAPPED place{};
   place.Offset = 0xFFFFFFFEU;
   place.OffsetHigh = 0x7FFFFFFFU;
   return place;
+}
+
+// The appenders' turn, waited for at most wait_ms: false with
+// ERROR_LOCK_VIOLATION when another process held it all that time.
+bool lock_within(HANDLE file, int wait_ms) {
+  const ULONGLONG give_up = ::GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
+  for (;;) {
+    OVERLAPPED place = lock_place();
+    if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                     1, 0, &place) != 0) {
+      return true;
+    }
+    if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() >= give_up) {
+      return false;
+    }
+    ::Sleep(2);
+  }
 }
 
 bool set_end(HANDLE file, std::uint64_t size) {
@@ -470,22 +494,32 @@ bool set_end(HANDLE file, std::uint64_t size) {
          ::SetEndOfFile(file) != 0;
 }
 
-// Where an append starts: after the last whole record (see the POSIX side).
-std::uint64_t record_boundary(HANDLE file, std::uint64_t size,
-                              bool& line_end_first) {
-  line_end_first = false;
-  if (size == 0) {
-    return 0;
-  }
-  char tail[longest_record];
-  const std::uint64_t start = size > longest_record ? size - longest_record : 0;
+bool read_at(HANDLE file, std::uint64_t start, char* data, DWORD size, DWORD& got) {
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(start);
   at.OffsetHigh = static_cast<DWORD>(start >> 32U);
+  got = 0;
+  return ::ReadFile(file, data, size, &got, &at) != 0;
+}
+
+// Where an append starts: after the last whole record (see the POSIX side).
+// False when the end cannot be read.
+bool record_boundary(HANDLE file, std::uint64_t size, std::uint64_t& boundary,
+                     bool& line_end_first) {
+  line_end_first = false;
+  boundary = size;
+  if (size == 0) {
+    return true;
+  }
+  char tail[longest_record];
+  const std::uint64_t start = size > longest_record ? size - longest_record : 0;
   DWORD got = 0;
-  if (::ReadFile(file, tail, static_cast<DWORD>(size - start), &got, &at) == 0 ||
-      got != size - start || tail[got - 1] == '\n') {
-    return size;
+  if (!read_at(file, start, tail, static_cast<DWORD>(size - start), got) ||
+      got != size - start) {
+    return false;
+  }
+  if (tail[got - 1] == '\n') {
+    return true;
   }
   DWORD keep = got;
   while (keep > 0 && tail[keep - 1] != '\n') {
@@ -493,9 +527,69 @@ std::uint64_t record_boundary(HANDLE file, std::uint64_t size,
   }
   if (keep == 0 && start > 0) {
     line_end_first = true;
-    return size;
+  } else if (set_end(file, start + keep)) {
+    boundary = start + keep;
+  } else {
+    line_end_first = true;  // cannot be cut: the cut record stays, ended
   }
-  return set_end(file, start + keep) ? start + keep : size;
+  return true;
+}
+
+bool same_file(HANDLE first, HANDLE second) {
+  BY_HANDLE_FILE_INFORMATION one{};
+  BY_HANDLE_FILE_INFORMATION other{};
+  if (first == nullptr || first == INVALID_HANDLE_VALUE || second == nullptr ||
+      second == INVALID_HANDLE_VALUE ||
+      ::GetFileInformationByHandle(first, &one) == 0 ||
+      ::GetFileInformationByHandle(second, &other) == 0) {
+    return false;
+  }
+  const file_identity a = identity_of(one);
+  const file_identity b = identity_of(other);
+  return a.device == b.device && a.index == b.index;
+}
+
+// What a file on disk may not be (see platform.h): the program's standard
+// output or error, a file that cannot be read back, a file holding
+// something other than the caller's records.
+bool check_record_file(HANDLE file, bool readable, bool for_trace,
+                       ownership_check is_own, std::string& error) {
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    return true;
+  }
+  if (same_file(file, ::GetStdHandle(STD_OUTPUT_HANDLE))) {
+    error = "it is the program's standard output";
+    return false;
+  }
+  if (same_file(file, ::GetStdHandle(STD_ERROR_HANDLE))) {
+    error = "it is the program's standard error";
+    return false;
+  }
+  if (!readable) {
+    error = "it cannot be read back (write access only), so its end cannot be checked";
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (::GetFileSizeEx(file, &size) == 0) {
+    error = error_text(::GetLastError());
+    return false;
+  }
+  if (size.QuadPart == 0) {
+    return true;
+  }
+  char head[head_size];
+  DWORD got = 0;
+  if (!read_at(file, 0, head, static_cast<DWORD>(sizeof head), got)) {
+    error = "cannot read it: " + error_text(::GetLastError());
+    return false;
+  }
+  if (!is_own(std::string_view(head, got), got >= size.QuadPart)) {
+    error = for_trace
+                ? "it holds something other than a trace of this library, and is left as it is"
+                : "it holds something other than a call log of this library, and is left as it is";
+    return false;
+  }
+  return true;
 }
 
 file_handle keep_record_file(HANDLE handle, bool held, std::string& error) {
@@ -509,17 +603,53 @@ file_handle keep_record_file(HANDLE handle, bool held, std::string& error) {
   return record_file_count++;
 }
 
+bool write_in_pieces(HANDLE file, const char* data, std::size_t size) {
+  while (size > 0) {
+    std::size_t piece = size;
+    if (piece > pipe_piece) {
+      piece = pipe_piece;
+      while (piece > 0 && data[piece - 1] != '\n') {
+        --piece;
+      }
+      if (piece == 0) {
+        piece = pipe_piece;
+      }
+    }
+    if (!write_whole(file, data, piece)) {
+      return false;
+    }
+    data += piece;
+    size -= piece;
+  }
+  return true;
+}
+
 }  // namespace
 
-file_handle open_for_append(const std::string& path, std::string& error) {
-  // Read and write access to repair and cut back; append access alone
-  // where that is all the user has. Not inherited by child processes.
+bool same_file(const std::string& first, const std::string& second) {
+  const auto open = [](const std::string& path) {
+    return own(::CreateFileW(wide(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                             nullptr));
+  };
+  const owned_handle one = open(first);
+  const owned_handle other = open(second);
+  return one && other && same_file(one.get(), other.get());
+}
+
+file_handle open_for_append(const std::string& path, ownership_check is_own,
+                            std::string& error) {
+  // Read and write access to check, repair and cut back; a file that grants
+  // append access alone is refused. Not inherited by child processes.
   const std::wstring wide_path = wide(path);
   constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  bool readable = true;
   HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               sharing, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    readable = false;
     file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
@@ -527,15 +657,20 @@ file_handle open_for_append(const std::string& path, std::string& error) {
     error = error_text(::GetLastError());
     return no_file;
   }
+  if (!check_record_file(file, readable, false, is_own, error)) {
+    ::CloseHandle(file);
+    return no_file;
+  }
   return keep_record_file(file, false, error);
 }
 
-file_handle open_for_writing(const std::string& path, std::string& error) {
+file_handle open_for_writing(const std::string& path, ownership_check is_own,
+                             std::string& error) {
   // Without write sharing: while another process writes it, the open fails
-  // and leaves the file as it is; CREATE_ALWAYS empties it otherwise.
+  // and leaves the file as it is. Emptied only once checked.
   const HANDLE file = ::CreateFileW(
       wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
       FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD open_error = ::GetLastError();
@@ -544,33 +679,66 @@ file_handle open_for_writing(const std::string& path, std::string& error) {
                 : error_text(open_error);
     return no_file;
   }
+  if (!check_record_file(file, true, true, is_own, error) ||
+      (::GetFileType(file) == FILE_TYPE_DISK && !set_end(file, 0))) {
+    if (error.empty()) {
+      error = error_text(::GetLastError());
+    }
+    ::CloseHandle(file);
+    return no_file;
+  }
   return keep_record_file(file, true, error);
 }
 
-bool append_records(file_handle handle, const char* data, std::size_t size,
-                    std::string& error) {
+file_handle create_side_file(const std::string& path, std::string& side_path,
+                             std::string& error) {
+  const std::string stem = path + "." + std::to_string(::GetCurrentProcessId());
+  for (int number = 0; number < 100; ++number) {
+    side_path = number == 0 ? stem : stem + "-" + std::to_string(number);
+    const HANDLE file = ::CreateFileW(wide(side_path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      return keep_record_file(file, true, error);
+    }
+    const DWORD create_error = ::GetLastError();
+    if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) {
+      error = "cannot create " + side_path + ": " + error_text(create_error);
+      return no_file;
+    }
+  }
+  error = "cannot create " + stem + ": " + error_text(ERROR_FILE_EXISTS);
+  return no_file;
+}
+
+append_result append_records(file_handle handle, const char* data,
+                             std::size_t size, int wait_ms, std::string& error) {
   const record_file& file = record_files[handle];
   if (!file.disk) {
-    if (!write_whole(file.handle, data, size)) {
+    if (!write_in_pieces(file.handle, data, size)) {
       error = error_text(::GetLastError());
-      return false;
+      return append_result::failed;
     }
-    return true;
+    return append_result::written;
   }
-  OVERLAPPED place = lock_place();
-  if (!file.held &&
-      ::LockFileEx(file.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &place) == 0) {
+  if (!file.held && !lock_within(file.handle, wait_ms)) {
+    if (::GetLastError() == ERROR_LOCK_VIOLATION) {
+      return append_result::busy;
+    }
     error = "cannot lock it: " + error_text(::GetLastError());
-    return false;
+    return append_result::failed;
   }
   LARGE_INTEGER end{};
   bool written = ::GetFileSizeEx(file.handle, &end) != 0;
+  bool line_end_first = false;
+  std::uint64_t start = 0;
   if (!written) {
     error = error_text(::GetLastError());
+  } else if (!record_boundary(file.handle, static_cast<std::uint64_t>(end.QuadPart),
+                              start, line_end_first)) {
+    written = false;
+    error = "cannot read back its end: " + error_text(::GetLastError());
   } else {
-    bool line_end_first = false;
-    const std::uint64_t start = record_boundary(
-        file.handle, static_cast<std::uint64_t>(end.QuadPart), line_end_first);
     LARGE_INTEGER at{};
     at.QuadPart = static_cast<LONGLONG>(start);
     written = ::SetFilePointerEx(file.handle, at, nullptr, FILE_BEGIN) != 0 &&
@@ -578,14 +746,16 @@ bool append_records(file_handle handle, const char* data, std::size_t size,
               write_whole(file.handle, data, size);
     if (!written) {
       error = error_text(::GetLastError());
-      set_end(file.handle, start);
+      if (!set_end(file.handle, start)) {
+        error += " (and it cannot be cut back: its last record may stand cut)";
+      }
     }
   }
   if (!file.held) {
-    place = lock_place();
+    OVERLAPPED place = lock_place();
     ::UnlockFileEx(file.handle, 0, 1, 0, &place);
   }
-  return written;
+  return written ? append_result::written : append_result::failed;
 }
 
 std::uint64_t monotonic_nanoseconds() {

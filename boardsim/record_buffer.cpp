@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "call_observer.h"
 
@@ -23,26 +24,86 @@ void record_buffer::attach(platform::file_handle file, const std::string& path) 
 }
 
 void record_buffer::write_from_now_on(const char* function) {
-  flush(function);
   write_at_once_ = true;
+  flush(function, end_wait_ms);
 }
 
-void record_buffer::flush(const char* function) {
-  if (used_ == 0) {
-    return;
-  }
+void record_buffer::flush(const char* function, int wait_ms) {
   const std::size_t size = used_;
   used_ = 0;
-  if (write_failed_) {
+  if (write_failed_ || (size == 0 && (kept_ == nullptr || kept_->empty()))) {
     return;
   }
-  std::string error;
-  if (!platform::append_records(file_, buffer_, size, error)) {
-    write_failed_ = true;
-    report_condition(function, std::string("cannot write ") + what_ + " " +
-                                   path_ + ": " + error +
-                                   "; later records are dropped");
+  if (kept_ != nullptr && !kept_->empty()) {
+    kept_->append(buffer_, size);
+    write_kept(kept_->data(), kept_->size(), function, wait_ms);
+  } else {
+    write_kept(buffer_, size, function, wait_ms);
   }
+}
+
+// Writes data (the buffer, or the kept records with the buffer after them),
+// or keeps it while another process holds the file.
+void record_buffer::write_kept(const char* data, std::size_t size,
+                               const char* function, int wait_ms) {
+  std::string error;
+  switch (platform::append_records(file_, data, size, wait_ms, error)) {
+    case platform::append_result::written:
+      if (kept_ != nullptr) {
+        kept_->clear();
+      }
+      return;
+    case platform::append_result::busy:
+      if (kept_ == nullptr) {
+        // Never freed, like the path: records may come until the very end.
+        kept_ = new std::string;
+      }
+      if (data != kept_->data()) {
+        kept_->assign(data, size);
+      }
+      if (wait_ms > 0) {
+        divert(function, "for more than " + std::to_string(end_wait_ms / 1000) +
+                             " s at the end of the process");
+      } else if (kept_->size() >= kept_limit) {
+        divert(function, "while " + std::to_string(kept_limit >> 20U) +
+                             " MiB of this process's records waited");
+      }
+      return;
+    case platform::append_result::failed:
+      break;
+  }
+  if (kept_ != nullptr) {
+    kept_->clear();
+  }
+  write_failed_ = true;
+  report_condition(function, std::string("cannot write ") + what_ + " " +
+                                 (side_path_ != nullptr ? side_path_ : path_) + ": " + error +
+                                 "; later records are dropped");
+}
+
+// The file has stayed locked by another process: this process's records,
+// the kept ones first, go to a side file of its own.
+void record_buffer::divert(const char* function, const std::string& how_long) {
+  std::string side_path;
+  std::string error;
+  const platform::file_handle side = platform::create_side_file(path_, side_path, error);
+  const std::string locked = std::string("cannot append to ") + what_ + " " + path_ +
+                             ": another process has held it " + how_long;
+  if (side == platform::no_file) {
+    kept_->clear();
+    write_failed_ = true;
+    report_condition(function, locked + ", and " + error + "; this process's records are dropped");
+    return;
+  }
+  // Never freed: a report may name it until the very end of the process.
+  char* const copy = new char[side_path.size() + 1];
+  std::memcpy(copy, side_path.c_str(), side_path.size() + 1);
+  side_path_ = copy;
+  file_ = side;
+  report_condition(function, locked + "; this process's records go to " + side_path);
+  const std::string kept = std::move(*kept_);
+  kept_->clear();
+  write_kept(kept.data(), kept.size(), function, 0);
 }
 
 }  // namespace boardsim

@@ -4,6 +4,13 @@
 // record. The buffer is written when it fills and at the normal end of the
 // process; from then on every record is written at once. A failed write is
 // reported once, naming the file, and later records are dropped.
+//
+// The run never waits for another process's turn on the file: records
+// that find it locked are kept in memory and go with the next write. When
+// the kept records reach kept_limit, or the file is still locked after
+// end_wait_ms at the end of the process, this process's records go to a
+// side file beside it instead (the file's name, a dot and the process id),
+// reported once with the side file's name.
 #pragma once
 
 #include <cstddef>
@@ -41,16 +48,24 @@ class record_buffer {
   void write_from_now_on(const char* function);
 
   static constexpr std::size_t buffer_size = 64 * 1024;
+  static constexpr std::size_t kept_limit = 4 * 1024 * 1024;
+  static constexpr int end_wait_ms = 2000;
 
  private:
-  void flush(const char* function);
+  void flush(const char* function) { flush(function, write_at_once_ ? end_wait_ms : 0); }
+  void flush(const char* function, int wait_ms);
+  void divert(const char* function, const std::string& how_long);
+  void write_kept(const char* data, std::size_t size, const char* function,
+                  int wait_ms);
 
   const char* what_;
   const char* path_ = "";  // kept for the life of the process
+  const char* side_path_ = nullptr;  // the side file once records go there
   platform::file_handle file_ = platform::no_file;
   std::size_t used_ = 0;
   bool write_at_once_ = false;
   bool write_failed_ = false;
+  std::string* kept_ = nullptr;  // records waiting for the file's lock
   char buffer_[buffer_size] = {};
 };
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "library_name.h"
@@ -15,18 +16,31 @@ constexpr int line_count = stepper_port::line_count;
 // The identifier code of line i in the dump: '!' for line 0, '"' for 1, ...
 constexpr char identifier(int line) { return static_cast<char>('!' + line); }
 
+// The first line of this library's traces: the library by its file name.
+std::string version_line() {
+  return std::string("$version ") + library_file + " simulated board $end\n";
+}
+
+// Whether a file is a trace of this library, whole or cut: only such a
+// file is emptied for a new one.
+bool is_trace(std::string_view head, bool whole) {
+  const std::string version = version_line();
+  if (head.size() >= version.size()) {
+    return head.substr(0, version.size()) == version;
+  }
+  return whole && std::string_view(version).substr(0, head.size()) == head;
+}
+
 }  // namespace
 
 bool vcd_trace::open(const std::string& path, std::string& error) {
-  const platform::file_handle file = platform::open_for_writing(path, error);
+  const platform::file_handle file = platform::open_for_writing(path, is_trace, error);
   if (file == platform::no_file) {
     return false;
   }
   records_.attach(file, path);
-  std::string declarations = "$version ";
-  declarations += library_file;
+  std::string declarations = version_line();
   declarations +=
-      " simulated board $end\n"
       "$comment port 10 of board 0; time since the port was configured "
       "$end\n"
       "$timescale 1ns $end\n"

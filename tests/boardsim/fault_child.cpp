@@ -1,6 +1,7 @@
 #include "fault_child.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,8 +55,12 @@ pid_t start(const std::string& program, const setup& how) {
     redirect(1, how.out_path, O_WRONLY | O_CREAT | O_TRUNC);
     redirect(2, how.err_path, O_WRONLY | O_CREAT | O_TRUNC);
   }
+  if (how.as_nobody && ::getuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    ::_exit(126);
+  }
   if (how.file_size_limit >= 0) {
-    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    ::signal(SIGXFSZ, how.file_size_signal_ignored ? SIG_IGN : SIG_DFL);
     const rlimit limit{static_cast<rlim_t>(how.file_size_limit),
                        static_cast<rlim_t>(how.file_size_limit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -18,7 +18,9 @@ struct setup {
   // Variables set (an empty value unsets) on top of the test's environment.
   std::vector<std::pair<std::string, std::string>> variables = {};
   bool standard_closed = false;  // descriptors 0, 1 and 2 closed at start
-  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  long long file_size_limit = -1;  // RLIMIT_FSIZE in bytes
+  bool file_size_signal_ignored = true;  // SIGXFSZ ignored, or left as it is
+  bool as_nobody = false;  // run as user and group 65534 when started as root
   std::string out_path = {};  // standard output and error, unless closed
   std::string err_path = {};
 };

@@ -2,15 +2,24 @@
 // table: a device that refuses writes, a write that fails partway, a
 // record cut by a kill, whole process groups killed mid-run, the state
 // file truncated, replaced or removed during a run, standard descriptors
-// closed at start, two processes on one trace, FIFOs as log and trace.
+// closed at start, two processes on one trace, FIFOs as log and trace,
+// a log locked by a stopped appender, files that are not the library's to
+// write (the state file, the calibration, standard output, other text,
+// another process's log or trace), many writers on one FIFO and a log
+// that cannot be cut.
 // Each runs board_driver as a real child in a group of its own, waited for
 // within a bound; after each the files hold whole records only, every
 // fault is reported once, and the exit status is as without the fault.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string_view>
@@ -35,6 +44,7 @@ struct fault_case {
   std::string err;
   std::function<void()> check;  // the files afterwards
   int kill_group_after_ms = -1;  // SIGKILL to the child's whole group
+  bool err_in_check = false;     // standard error, named by check, not err
 };
 
 class fault_table : public board_test {
@@ -99,7 +109,9 @@ class fault_table : public board_test {
       if (c.kill_group_after_ms < 0) {  // a killed run printed what it got to
         EXPECT_EQ(read_file(root() / "out"), c.out);
       }
-      EXPECT_EQ(read_file(root() / "err"), c.err);
+      if (!c.err_in_check) {
+        EXPECT_EQ(read_file(root() / "err"), c.err);
+      }
     }
     if (c.check) {
       c.check();
@@ -187,6 +199,46 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
   const std::string levels_report_tail =
       " during the run; the levels this run left "
       "(00010000) are not in it";
+  const std::string levels = (root() / "levels").string();
+  const std::string calibration = "400 5.0 1\n400 5.0 0\n";
+  const auto refused_tail = [](const std::string& kind) {
+    return ": it holds something other than " + kind + " of this library, and is left as it is";
+  };
+  const std::string logged_tail = "; calls are not logged";
+  const std::string traced_tail = "; no trace is written";
+  // A second process, while the first awaits: what it printed on standard
+  // output and error.
+  const auto second = [&](const std::string& commands,
+                          const std::vector<std::pair<std::string, std::string>>& variables) {
+    fault_child::setup how{.args = lines_of_words(commands),
+                           .variables = {{"BOARDSIM_DIR", state_folder().string()},
+                                         {"BOARDSIM_LOG", ""},
+                                         {"BOARDSIM_VCD", ""}},
+                           .out_path = (root() / "out2").string(),
+                           .err_path = (root() / "err2").string()};
+    how.variables.insert(how.variables.end(), variables.begin(), variables.end());
+    const auto end = fault_child::wait(fault_child::start(BOARD_DRIVER, how));
+    EXPECT_EQ(end.exit_code, 0);
+    return read_file(root() / "out2") + read_file(root() / "err2");
+  };
+  // The log's appenders' lock, held by the test as a stopped appender would.
+  int locker = -1;
+  const auto hold_log_lock = [&](const std::string& text) {
+    write_file(log_path(), text);
+    locker = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(locker, LOCK_EX), 0);
+  };
+  // The one side file beside the log.
+  const auto side_file = [&] {
+    fs::path found;
+    for (const auto& entry : fs::directory_iterator(root())) {
+      if (entry.path().filename().string().rfind("calls.log.", 0) == 0) {
+        EXPECT_TRUE(found.empty()) << "a second side file " << entry.path();
+        found = entry.path();
+      }
+    }
+    return found;
+  };
   // A run that writes a lot, for the limits: 40000 records, 760 kB of log.
   const std::string long_run = "config 0 10 1 pulses 20000 1";
 
@@ -218,8 +270,10 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
          EXPECT_EQ(text.rfind("cbErrHandling 3 0\ncbDConfigPort 0 10 1\n", 0), 0U);
          EXPECT_EQ(state(), "00000000");
        }},
-      {"a trace write failing partway (file size limit)", nullptr, long_run,
-       {.variables = {trace_on}, .file_size_limit = 50000}, nullptr, 0, ok(2),
+      {"a trace write failing partway (file size limit, SIGXFSZ left at its default)",
+       nullptr, long_run,
+       {.variables = {trace_on}, .file_size_limit = 50000, .file_size_signal_ignored = false},
+       nullptr, 0, ok(2),
        report("cbDBitOut", "cannot write the trace (BOARDSIM_VCD) " + trace +
                                ": File too large; later records are dropped"),
        [&] {
@@ -232,9 +286,9 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
        "config 0 10 1 bit 0 10 4 1", {.variables = {log_on}}, nullptr, 0, ok(2), "",
        log_is("cbDConfigPort 0 10 1\ncbDConfigPort 0 10 1\ncbDBitOut 0 10 4 1\n")},
       {"a foreign unterminated tail is kept and ended, not glued to",
-       [&] { write_file(log_path(), std::string(200, 'x')); },
+       [&] { write_file(log_path(), "cbDConfigPort 0 10 1\n" + std::string(200, 'x')); },
        "config 0 10 1", {.variables = {log_on}}, nullptr, 0, ok(1), "",
-       log_is(std::string(200, 'x') + "\ncbDConfigPort 0 10 1\n")},
+       log_is("cbDConfigPort 0 10 1\n" + std::string(200, 'x') + "\ncbDConfigPort 0 10 1\n")},
       {"the state file truncated during a run",
        nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
        {}, [&] { fs::resize_file(state_path(), 0); }, 0, ok(4),
@@ -344,11 +398,183 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
                                        ": it is a FIFO (named pipe) that no "
                                        "process reads; no trace is written"),
        state_is("01000000")},
+      {"a log on a file size limit, SIGXFSZ left at its default", nullptr, long_run,
+       {.variables = {log_on}, .file_size_limit = 30000, .file_size_signal_ignored = false},
+       nullptr, 0, ok(2),
+       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                               ": File too large; later records are dropped"),
+       [&] {
+         EXPECT_TRUE(whole_records(read_file(log_path()), is_log_record));
+         EXPECT_EQ(state(), "00000000");
+       }},
+      {"a log holding other text is refused and left as it is",
+       [&] { write_file(log_path(), "notes\n" + std::string(200, 'x')); }, "config 0 10 1",
+       {.variables = {log_on}}, nullptr, 0, codes({code::log_unusable}),
+       report("cbDConfigPort", "cannot open log file " + log + refused_tail("a call log") + logged_tail),
+       log_is("notes\n" + std::string(200, 'x'))},
+      {"a trace on a file holding other text is refused and left as it is",
+       [&] { write_file(trace_path(), "cbDConfigPort 0 10 1\n"); }, "config 0 10 1",
+       {.variables = {trace_on}}, nullptr, 0, codes({code::trace_unusable}),
+       report("cbDConfigPort", "cannot open trace file " + trace + refused_tail("a trace") + traced_tail),
+       [&] { EXPECT_EQ(read_file(trace_path()), "cbDConfigPort 0 10 1\n"); }},
+      {"the state file as the log", nullptr, "config 0 10 1 bit 0 10 2 1",
+       {.variables = {{"BOARDSIM_LOG", state_file}}}, nullptr, 0, codes({code::log_unusable, 0}),
+       report("cbDConfigPort", "cannot open log file " + state_file +
+                                   ": it is the board's state file" + logged_tail),
+       state_is("00100000")},
+      {"the state file, under another name, as the trace",
+       [&] {
+         fs::create_directories(state_folder());
+         write_file(state_path(), "00010000");
+         fs::create_symlink(state_path(), root() / "levels");
+       },
+       "config 0 10 1 bit 0 10 2 1", {.variables = {{"BOARDSIM_VCD", levels}}}, nullptr, 0,
+       codes({code::trace_unusable, 0}),
+       report("cbDConfigPort", "cannot open trace file " + levels +
+                                   ": it is the board's state file" + traced_tail),
+       state_is("00110000")},
+      {"the calibration as the trace",
+       [&] { write_file(root() / "stepcfg2.txt", calibration); }, "config 0 10 1",
+       {.variables = {{"BOARDSIM_VCD", (root() / "stepcfg2.txt").string()}}}, nullptr, 0,
+       codes({code::trace_unusable}),
+       report("cbDConfigPort", "cannot open trace file " + (root() / "stepcfg2.txt").string() +
+                                   ": it is the table's calibration file" + traced_tail),
+       [&] { EXPECT_EQ(read_file(root() / "stepcfg2.txt"), calibration); }},
+      {"the log on the program's standard output", nullptr, "config 0 10 1 bit 0 10 1 1",
+       {.variables = {{"BOARDSIM_LOG", "/dev/stdout"}}}, nullptr, 0,
+       codes({code::log_unusable, 0}),
+       report("cbDConfigPort", "cannot open log file /dev/stdout: it is the program's "
+                               "standard output" + logged_tail),
+       state_is("01000000")},
+      {"a log that cannot be read back (write access only)",
+       [&] {
+         write_file(log_path(), "cbDConfigPort 0 10 1\ncbDBitOut 0 1");
+         fs::permissions(log_path(), fs::perms::owner_write | fs::perms::group_write |
+                                         fs::perms::others_write);
+         fs::permissions(root(), fs::perms::all);
+         fs::create_directories(state_folder());
+         fs::permissions(state_folder(), fs::perms::all);
+       },
+       "config 0 10 1", {.variables = {log_on}, .as_nobody = true}, nullptr, 0,
+       codes({code::log_unusable}),
+       report("cbDConfigPort", "cannot open log file " + log +
+                                   ": it cannot be read back (write access only), so its "
+                                   "end cannot be checked" + logged_tail),
+       log_is("cbDConfigPort 0 10 1\ncbDBitOut 0 1")},
+      {"a trace on another process's log",
+       [&] { write_file(log_path(), "cbDConfigPort 0 10 1\n"); },
+       "config 0 10 1 bit 0 10 1 1 await " + go + " bit 0 10 1 0", {.variables = {log_on}},
+       [&] {
+         EXPECT_EQ(second("config 0 10 1 bit 0 10 2 1", {{"BOARDSIM_VCD", log}}),
+                   codes({code::trace_unusable, 0}) +
+                       report("cbDConfigPort", "cannot open trace file " + log +
+                                                   ": it is in use as a log by another "
+                                                   "process" + traced_tail));
+       },
+       0, ok(3), "",
+       log_is("cbDConfigPort 0 10 1\ncbDConfigPort 0 10 1\ncbDBitOut 0 10 1 1\n"
+              "cbDBitOut 0 10 1 0\n")},
+      {"a log on another process's trace", nullptr,
+       "config 0 10 1 bit 0 10 1 1 await " + go + " bit 0 10 1 0", {.variables = {trace_on}},
+       [&] {
+         EXPECT_EQ(second("config 0 10 1", {{"BOARDSIM_LOG", trace}}),
+                   codes({code::log_unusable}) +
+                       report("cbDConfigPort", "cannot open log file " + trace +
+                                                   ": it is in use as a trace by another "
+                                                   "process" + logged_tail));
+       },
+       0, ok(3), "",
+       [&] {
+         const std::string text = read_file(trace_path());
+         EXPECT_TRUE(whole_records(text, is_trace_record));
+         EXPECT_EQ(text.rfind("$version", 0), 0U);
+       }},
+      {"a log whose lock another process holds (stopped) at the end of the run",
+       [&] { hold_log_lock("cbDConfigPort 0 10 1\n"); },
+       "config 0 10 1 bit 0 10 1 1", {.variables = {log_on}}, nullptr, 0, ok(2), "",
+       [&] {
+         // Not written while locked; the records whole in a side file that
+         // the report names.
+         ::close(locker);
+         EXPECT_EQ(read_file(log_path()), "cbDConfigPort 0 10 1\n");
+         const fs::path side = side_file();
+         EXPECT_EQ(read_file(side), "cbDConfigPort 0 10 1\ncbDBitOut 0 10 1 1\n");
+         EXPECT_EQ(read_file(root() / "err"),
+                   report("process end", "cannot append to the log (BOARDSIM_LOG) " + log +
+                                             ": another process has held it for more than "
+                                             "2 s at the end of the process; this process's "
+                                             "records go to " + side.string()));
+       },
+       -1, true},
+      {"a log whose lock another process holds (stopped) during a long run",
+       [&] { hold_log_lock(""); }, "config 0 10 1 pulses 120000 1 bit 0 10 2 1",
+       {.variables = {log_on}}, nullptr, 0, ok(3), "",
+       [&] {
+         ::close(locker);
+         EXPECT_EQ(read_file(log_path()), "");
+         const fs::path side = side_file();
+         const std::string text = read_file(side);
+         EXPECT_TRUE(whole_records(text, is_log_record));
+         EXPECT_EQ(lines(text).size(), 1U + 240000U + 1U);
+         EXPECT_EQ(read_file(root() / "err"),
+                   report("cbDBitOut", "cannot append to the log (BOARDSIM_LOG) " + log +
+                                           ": another process has held it while 4 MiB of "
+                                           "this process's records waited; this process's "
+                                           "records go to " + side.string()));
+       },
+       -1, true},
+      {"the state file is a symbolic link to nothing",
+       [&] {
+         fs::create_directories(state_folder());
+         fs::create_symlink(root() / "nowhere", state_path());
+       },
+       "config 0 10 1 bit 0 10 1 1", {}, nullptr, 0, codes({code::state_file_unusable, 0}),
+       report("cbDConfigPort", "cannot use state file: " + state_file +
+                                   " is a symbolic link to a file that does not exist; "
+                                   "levels are kept in this process only"),
+       [&] { EXPECT_FALSE(fs::exists(root() / "nowhere")); }},
+      {"the state file extended during a run",
+       nullptr, "config 0 10 1 bit 0 10 2 1 await " + go + " bit 0 10 3 1 bit 0 10 2 0",
+       {}, [&] { std::ofstream(state_path(), std::ios::app) << "xyz"; }, 0, ok(4),
+       report("process end", "state file " + state_file +
+                                 " was extended during the run to 11 bytes; its first 8 "
+                                 "hold the levels this run left (00010000), and the next "
+                                 "configuration replaces it all low"),
+       state_is("00010000xyz")},
+      {"a second process on a trace that is a FIFO",
+       [&] {
+         ::mkfifo(trace.c_str(), 0600);
+         reader = ::open(trace.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       },
+       "config 0 10 1 await " + go + " bit 0 10 1 1", {.variables = {trace_on}},
+       [&] {
+         EXPECT_EQ(second("config 0 10 1", {trace_on}),
+                   codes({code::trace_unusable}) +
+                       report("cbDConfigPort", "cannot open trace file " + trace +
+                                                   ": it is in use by another process" +
+                                                   traced_tail));
+       },
+       0, ok(2), "",
+       [&] {
+         std::string text(1 << 16, '\0');
+         const ssize_t size = ::read(reader, text.data(), text.size());
+         text.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+         ::close(reader);
+         EXPECT_TRUE(whole_records(text, is_trace_record));
+         const auto all = lines(text);
+         EXPECT_EQ(std::count(all.begin(), all.end(), "$enddefinitions $end"), 1);
+       }},
   };
   for (const auto& c : cases) {
     fs::remove_all(state_folder());
-    fs::remove(log_path());
+    for (const auto& entry : fs::directory_iterator(root())) {
+      if (entry.path().filename().string().rfind("calls.log", 0) == 0) {
+        fs::remove(entry.path());
+      }
+    }
     fs::remove(trace_path());
+    fs::remove(root() / "levels");
+    fs::remove(root() / "stepcfg2.txt");
     run(c);
   }
 
@@ -374,6 +600,134 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
          const std::string text = read_file(log_path());
          EXPECT_TRUE(whole_records(text, is_log_record));
          EXPECT_EQ(text.substr(text.size() - 21), "cbDConfigPort 0 10 1\n");
+       }});
+}
+
+}  // namespace
+
+namespace {
+
+// Eight processes appending long runs to one FIFO that one reader empties
+// in small pieces: each record arrives whole, none mixed with another's.
+TEST_F(fault_table, ManyWritersOnOneFifoMixNoRecord) {
+  const std::string log = log_path().string();
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  const int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  constexpr int writer_count = 8;
+  constexpr int pulses = 20000;
+  std::vector<pid_t> writers;
+  for (int i = 0; i < writer_count; ++i) {
+    writers.push_back(fault_child::start(
+        BOARD_DRIVER,
+        {.args = {"config", "0", "10", "1", "pulses", std::to_string(pulses), std::to_string(i)},
+         .variables = {{"BOARDSIM_DIR", state_folder().string()}, {"BOARDSIM_LOG", log}},
+         .out_path = (root() / ("out" + std::to_string(i))).string(),
+         .err_path = (root() / ("err" + std::to_string(i))).string()}));
+  }
+  std::string text;
+  char piece[512];
+  int running = writer_count;
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < give_up) {
+    const ssize_t got = ::read(reader, piece, sizeof piece);
+    if (got > 0) {
+      text.append(piece, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (running == 0) {
+      break;  // every writer has ended and the pipe is empty
+    }
+    for (pid_t& writer : writers) {
+      int status = 0;
+      if (writer > 0 && ::waitpid(writer, &status, WNOHANG) == writer) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        writer = 0;
+        --running;
+      }
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  ::close(reader);
+  for (const pid_t writer : writers) {
+    if (writer > 0) {
+      fault_child::wait(writer, 0);
+    }
+  }
+  EXPECT_EQ(running, 0);
+  EXPECT_TRUE(whole_records(text, is_log_record));
+  EXPECT_EQ(lines(text).size(), writer_count * (1U + 2U * pulses));
+  for (int i = 0; i < writer_count; ++i) {
+    EXPECT_EQ(read_file(root() / ("err" + std::to_string(i))), "");
+  }
+}
+
+// Sets and, at the end of its scope, clears the append-only attribute of
+// a file; made says whether the file system and the user allow it.
+class append_only {
+ public:
+  explicit append_only(const fs::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    made_ = fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0 &&
+            set(flags_ | FS_APPEND_FL);
+  }
+  append_only(const append_only&) = delete;
+  append_only& operator=(const append_only&) = delete;
+  ~append_only() {
+    if (made_) {
+      set(flags_);
+    }
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  bool made() const { return made_; }
+
+ private:
+  bool set(int flags) { return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0; }
+  int fd_;
+  int flags_ = 0;
+  bool made_ = false;
+};
+
+// A log that cannot be cut (append-only): a cut last record, one left by a
+// kill or by a write failing partway, is ended by a line end before the
+// next record, never glued to it.
+TEST_F(fault_table, ACutRecordThatCannotBeCutAwayIsEndedNotGluedTo) {
+  const std::string log = log_path().string();
+  write_file(log_path(), "cbDConfigPort 0 10 1\ncbDBitOut 0 1");
+  const append_only attribute(log_path());
+  if (!attribute.made()) {
+    GTEST_SKIP() << "this user or file system cannot make a file append-only";
+  }
+  const std::pair<std::string, std::string> log_on{"BOARDSIM_LOG", log};
+  run({"a record cut by a kill", nullptr, "config 0 10 1 bit 0 10 4 1",
+       {.variables = {log_on}}, nullptr, 0, "0\n0\n", "",
+       [&] {
+         EXPECT_EQ(read_file(log_path()),
+                   "cbDConfigPort 0 10 1\ncbDBitOut 0 1\ncbDConfigPort 0 10 1\n"
+                   "cbDBitOut 0 10 4 1\n");
+       }});
+  const std::string before = read_file(log_path());
+  run({"a write failing partway", nullptr, "config 0 10 1 pulses 20000 1",
+       {.variables = {log_on}, .file_size_limit = 30000, .file_size_signal_ignored = false},
+       nullptr, 0, "0\n0\n",
+       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                               ": File too large (and it cannot be cut back: its last "
+                               "record may stand cut); later records are dropped"),
+       [&] { EXPECT_NE(read_file(log_path()).back(), '\n'); }});
+  run({"the next appender", nullptr, "config 0 10 1", {.variables = {log_on}}, nullptr, 0,
+       "0\n", "",
+       [&] {
+         // Records only, but for the cut one, which stands on a line of its
+         // own before the new run's record.
+         const auto all = lines(read_file(log_path()).substr(before.size()));
+         ASSERT_GE(all.size(), 3U);
+         EXPECT_EQ(all.back(), "cbDConfigPort 0 10 1");
+         const std::string& cut = all[all.size() - 2];
+         EXPECT_FALSE(is_log_record(cut));
+         EXPECT_EQ(std::string("cbDBitOut 0 10 1 0").substr(0, cut.size()), cut);
+         EXPECT_EQ(std::count_if(all.begin(), all.end(), is_log_record), all.size() - 1);
        }});
 }
 

@@ -86,7 +86,7 @@ TEST_F(state_folder_choice, UnusableFolderOrFileIsReportedOnceAndWritesGoOn) {
        [](const fs::path& r) { write_file(r / "plain", "x"); }, "plain/state",
        code::state_folder_unusable,
        "cannot use state folder " + (plain / "state").string() +
-           ": cannot create " + plain.string() + ": Not a directory"},
+           ": " + plain.string() + " exists and is not a folder"},
       {"state file is a folder",
        [](const fs::path& r) {
          fs::create_directories(r / "taken" / "board0-port10");
