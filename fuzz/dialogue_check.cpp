@@ -10,6 +10,7 @@ namespace {
 const char* failure_words(scan_status status) {
   switch (status) {
     case scan_status::not_a_number:
+    case scan_status::too_long:
       return "not a number";
     case scan_status::out_of_range:
       return "out of range";

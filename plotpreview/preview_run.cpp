@@ -1,20 +1,15 @@
 #include "preview_run.h"
 
+#include "millimetres.h"
 #include "run_exit.h"
-
-namespace {
-
-constexpr std::int64_t far = std::int64_t{1} << 62;
-
-}  // namespace
 
 preview_run::preview_run(const machine_config& config, bool keep_path,
                          const step_range* travel_x, const step_range* travel_y)
     : replay_(config.x.dir, config.y.dir, keep_path),
-      mm_per_step_x_(axis_mm_per_step(config.x)),
-      mm_per_step_y_(axis_mm_per_step(config.y)),
-      x_(travel_x != nullptr ? *travel_x : step_range{-far, far}),
-      y_(travel_y != nullptr ? *travel_y : step_range{-far, far}) {
+      mm_per_step_x_(pathreplay::scale_of(config).x),
+      mm_per_step_y_(pathreplay::scale_of(config).y),
+      x_(travel_x != nullptr ? *travel_x : step_range{-far_steps, far_steps}),
+      y_(travel_y != nullptr ? *travel_y : step_range{-far_steps, far_steps}) {
   using namespace stepper_port;
   replay_.start_levels((1U << X_ON) | (1U << Y_ON));
 }

@@ -72,6 +72,9 @@ class preview_run {
   double path_length_mm() const { return length_mm_; }
   // Empty when the path never left the travel (or none was given).
   const travel_exit* left_travel() const { return left_ ? &exit_ : nullptr; }
+  // The allowed positions of each axis, in steps.
+  const step_range& travel_x() const { return x_; }
+  const step_range& travel_y() const { return y_; }
 
  private:
   // Each segment is one straight move of the tool: its steps on both axes
