@@ -229,7 +229,7 @@ TEST_F(Pathreplay, HostileInputEndsInOrder) {
       {"a summary that cannot be written", config, moves, "\"$P\" in.log > /dev/full", 1,
        "pathreplay: cannot write the summary to standard output: No space left on device\n", ""},
       {"a picture into a FIFO that no process reads", config, moves,
-       "mkfifo fifo.svg && \"$P\" --svg fifo.svg in.log", 1,
+       "mkfifo fifo.svg && timeout 5 \"$P\" --svg fifo.svg in.log", 1,
        "pathreplay: cannot write the picture fifo.svg: a FIFO that no process reads\n", ""},
       {"millimetres beyond any double", "1 1.7e308 1\n1 1 1\n", moves, "\"$P\" in.log", 1,
        "pathreplay: stepcfg2.txt: mmx is too large: the path's extent along X, from -2 to 0 "
