@@ -43,5 +43,6 @@ void check_confirmation(answer_model& model, const standard_input& input) {
   const bool yes = confirm_start();
   FUZZ_CHECK(yes == model.confirmation(), "confirm_start disagrees with the confirmation word");
   FUZZ_CHECK(input.position() == static_cast<long>(model.position()),
-             "confirm_start left the stream at another position than just after the word");
+             "confirm_start left the stream at another position than just after the word's "
+             "first character");
 }
