@@ -1,13 +1,17 @@
 #include "report_text.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
 namespace pathreplay {
 
 std::string mm_text(double mm) {
+  if (std::isinf(mm)) {
+    return format(mm > 0 ? "more than %.4e" : "less than %.4e", std::copysign(DBL_MAX, mm));
+  }
   if (std::fabs(mm) >= largest_fixed_mm) {
-    return format("%.4e", mm);  // inf and nan too, though no report has them
+    return format("%.4e", mm);
   }
   std::string text = format("%.4f", mm);
   if (text == "-0.0000") {

@@ -20,7 +20,8 @@ std::string format(const char* pattern, Values... values) {
 // Millimetres with four decimals ("%.4f"), never "-0.0000": a figure that
 // rounds to zero prints as 0.0000 whatever its sign. Beyond
 // largest_fixed_mm in size, where a double has no fraction left to show,
-// in the exponent form "%.4e" (1.0000e+300), not as 300 digits.
+// in the exponent form "%.4e" (1.0000e+300), not as 300 digits; beyond
+// the doubles, "more than 1.7977e+308" (or "less than -1.7977e+308").
 std::string mm_text(double mm);
 inline constexpr double largest_fixed_mm = 1e15;
 

@@ -83,7 +83,11 @@ class preview_run {
     const pathreplay::step_point at = replay_.path().end();
     const double dx = static_cast<double>(at.x - segment_start_.x) * mm_per_step_x_;
     const double dy = static_cast<double>(at.y - segment_start_.y) * mm_per_step_y_;
-    length_mm_ = length_mm_ + std::sqrt(dx * dx + dy * dy);
+    double length = std::sqrt(dx * dx + dy * dy);
+    if (std::isinf(length)) {
+      length = std::hypot(dx, dy);  // squares beyond the doubles, the length not
+    }
+    length_mm_ = length_mm_ + length;
     segment_start_ = at;
     ++segments_;
   }

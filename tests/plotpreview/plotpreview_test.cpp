@@ -344,3 +344,18 @@ TEST_F(Plotpreview, OutputsThatCannotTakeItsWorkEndWithAMessage) {
     EXPECT_EQ(result.err, r.err);
   }
 }
+
+TEST_F(Plotpreview, FiguresBeyondAnyTableStayWholeLines) {
+  // 1e300 mm per step: the plotter runs, and the report's millimetres are
+  // hundreds of digits long in fixed notation.
+  write_config("1 1e300 1\n1 1e300 0\n");
+  const program_run seen = preview("5 5e300 0\n", {"dragon"});
+  ASSERT_EQ(seen.result.exit_code, 0) << seen.result.err;
+  const std::string& out = seen.result.out;
+  EXPECT_NE(out.find("End point: X -7.0000e+300 mm, Y 2.5000e+302 mm\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Extent: X -1.6300e+302 to 7.4000e+301 mm, Y -7.7000e+301 to 2.9000e+302 mm\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Path length: 4.0330e+303 mm\n"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("(one axis moving alone)\n")) << out;
+}
