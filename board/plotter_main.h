@@ -6,9 +6,11 @@
 
 #include "board_output.h"
 #include "run_plotter.h"
+#include "system_files.h"
 
 template <typename Figure>
 int plotter_main(int argc, const char* const* argv) {
+  keep_standard_streams_open();  // no file the run opens stands in for the console
   typename Figure::path path;
   board_output board;
   run_plotter<Figure>(board, path, figure_arguments(argv + 1, argv + argc));

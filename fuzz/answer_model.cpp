@@ -28,9 +28,11 @@ bool answer_model::int32(std::int32_t& value) {
     return fail(scan_status::end_of_input);
   }
   bool negative = false;
+  int length = 0;  // of the sign and the digits
   if (bytes_[at_] == '+' || bytes_[at_] == '-') {
     negative = bytes_[at_] == '-';
     ++at_;
+    ++length;
   }
   if (at_ == bytes_.size() || !is_digit(bytes_[at_])) {
     return fail(scan_status::not_a_number);
@@ -39,6 +41,10 @@ bool answer_model::int32(std::int32_t& value) {
   constexpr std::int64_t saturated = std::int64_t{1} << 40;
   std::int64_t magnitude = 0;
   for (; at_ < bytes_.size() && is_digit(bytes_[at_]); ++at_) {
+    if (++length > longest_number_text) {
+      ++at_;  // the first digit too many is taken
+      return fail(scan_status::too_long);
+    }
     if (magnitude < saturated) {
       magnitude = magnitude * 10 + (bytes_[at_] - '0');
     }
@@ -62,7 +68,9 @@ bool answer_model::real(double& value) {
   std::FILE* rest = fmemopen(start, left, "r");
   FUZZ_CHECK(rest != nullptr, "fmemopen failed in the answer model");
   double read = 0.0;
-  const int converted = std::fscanf(rest, "%lf", &read);
+  int number_start = 0;
+  int number_end = 0;
+  const int converted = std::fscanf(rest, " %n%4097lf%n", &number_start, &read, &number_end);
   const long consumed = std::ftell(rest);
   std::fclose(rest);
   FUZZ_CHECK(consumed >= 0 && static_cast<std::size_t>(consumed) <= left,
@@ -74,6 +82,9 @@ bool answer_model::real(double& value) {
   if (converted != 1) {
     return fail(scan_status::not_a_number);
   }
+  if (number_end - number_start > longest_number_text) {
+    return fail(scan_status::too_long);
+  }
   value = read;
   return true;
 }
@@ -82,9 +93,8 @@ bool answer_model::confirmation() {
   while (at_ < bytes_.size() && is_space(bytes_[at_])) {
     ++at_;
   }
-  const bool yes = at_ < bytes_.size() && bytes_[at_] == 'Y';
-  while (at_ < bytes_.size() && !is_space(bytes_[at_])) {
-    ++at_;
+  if (at_ == bytes_.size()) {
+    return false;
   }
-  return yes;
+  return bytes_[at_++] == 'Y';  // the rest of the word stays unread
 }

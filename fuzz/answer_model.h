@@ -4,9 +4,12 @@
 // Integers are parsed here independently: optional white space (isspace),
 // an optional sign, the longest run of decimal digits; beyond the signed
 // 32-bit range the answer is out of range; a sign without digits is taken
-// and the answer is not a number. Real answers are "%lf" by definition, so
-// their model is fscanf("%lf") on a fresh stream over the same remaining
-// bytes: it tells the value and where the next answer starts.
+// and the answer is not a number; a sign and digits of more than
+// longest_number_text characters are too long, the first character too many
+// taken. Real answers are "%lf" by definition, bounded by a field width one
+// beyond the longest number, so their model is fscanf on a fresh stream over
+// the same remaining bytes: it tells the value and where the next answer
+// starts.
 #pragma once
 
 #include <cstddef>
@@ -24,8 +27,8 @@ class answer_model {
   bool int32(std::int32_t& value);
   bool real(double& value);
 
-  // The confirmation word: white space skipped, then the word up to the
-  // next white space or the end; true when it begins with 'Y'.
+  // The confirmation word: white space skipped, then its first character
+  // taken; true when that is 'Y'.
   bool confirmation();
 
   scan_status failure() const { return failure_; }

@@ -10,6 +10,7 @@ namespace {
 const char* failure_words(scan_status status) {
   switch (status) {
     case scan_status::not_a_number:
+    case scan_status::too_long:
       return "not a number";
     case scan_status::out_of_range:
       return "out of range";
@@ -42,5 +43,6 @@ void check_confirmation(answer_model& model, const standard_input& input) {
   const bool yes = confirm_start();
   FUZZ_CHECK(yes == model.confirmation(), "confirm_start disagrees with the confirmation word");
   FUZZ_CHECK(input.position() == static_cast<long>(model.position()),
-             "confirm_start left the stream at another position than just after the word");
+             "confirm_start left the stream at another position than just after the word's "
+             "first character");
 }

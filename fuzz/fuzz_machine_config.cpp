@@ -24,6 +24,8 @@ config_problem problem_for(scan_status status) {
       return config_problem::none;
     case scan_status::out_of_range:
       return config_problem::field_out_of_range;
+    case scan_status::too_long:
+      return config_problem::field_too_long;
     case scan_status::not_a_number:
     case scan_status::end_of_input:
       break;

@@ -22,6 +22,7 @@ void end_on_bad_answer(scan_status status) {
     case scan_status::ok:
       return;
     case scan_status::not_a_number:
+    case scan_status::too_long:
       end_run("\n\nThe answer is not a number. Program terminated.\n\n");
     case scan_status::out_of_range:
       end_run("\n\nThe answer is out of range. Program terminated.\n\n");
@@ -38,8 +39,10 @@ scan_status scan_int32(std::FILE* in, std::int32_t& value) {
     return scan_status::end_of_input;
   }
   const bool negative = c == '-';
+  int length = 0;
   if (c == '-' || c == '+') {
     c = std::getc(in);  // like "%d", a sign without digits is consumed
+    ++length;
   }
   if (!is_digit(c)) {
     if (c != EOF) {
@@ -53,6 +56,9 @@ scan_status scan_int32(std::FILE* in, std::int32_t& value) {
   std::int64_t magnitude = 0;
   bool too_large = false;
   for (; is_digit(c); c = std::getc(in)) {
+    if (++length > longest_number_text) {
+      return scan_status::too_long;  // c, its first extra digit, is dropped
+    }
     if (!too_large) {
       magnitude = magnitude * 10 + (c - '0');
       too_large = magnitude > limit;
@@ -69,29 +75,28 @@ scan_status scan_int32(std::FILE* in, std::int32_t& value) {
 }
 
 scan_status scan_double(std::FILE* in, double& value) {
+  // "%lf" holds all it takes in memory: a field width one beyond the
+  // longest number bounds it, and a field that fills the width is too long.
+  // The directive " " skips white space as "%lf" does.
+  static_assert(longest_number_text == 4096, "the width below is one more");
   double read = 0.0;
-  const int converted = std::fscanf(in, "%lf", &read);
+  int start = 0;
+  int end = 0;
+  const int converted = std::fscanf(in, " %n%4097lf%n", &start, &read, &end);
   if (converted == EOF) {
     return scan_status::end_of_input;  // or a read error: ferror() tells
   }
   if (converted != 1) {
     return scan_status::not_a_number;
   }
+  if (end - start > longest_number_text) {
+    return scan_status::too_long;
+  }
   value = read;
   return scan_status::ok;
 }
 
-bool scan_confirmation(std::FILE* in) {
-  int c = skip_white_space(in);
-  const bool yes = c == 'Y';
-  while (c != EOF && std::isspace(c) == 0) {
-    c = std::getc(in);
-  }
-  if (c != EOF) {
-    std::ungetc(c, in);  // the white space after the word stays unread
-  }
-  return yes;
-}
+bool scan_confirmation(std::FILE* in) { return skip_white_space(in) == 'Y'; }
 
 std::int32_t ask_int32(const char* prompt) {
   std::fputs(prompt, stdout);

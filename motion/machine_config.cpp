@@ -5,6 +5,7 @@
 #include "config_text_fault.h"
 #include "console_input.h"
 #include "run_exit.h"
+#include "system_files.h"
 
 namespace {
 
@@ -42,6 +43,9 @@ config_reading read_machine_config(std::FILE* file) {
       case scan_status::out_of_range:
         reading.problem = config_problem::field_out_of_range;
         break;
+      case scan_status::too_long:
+        reading.problem = config_problem::field_too_long;
+        break;
       case scan_status::end_of_input:
       case scan_status::not_a_number:
         reading.problem = std::ferror(file) != 0 ? config_problem::unreadable
@@ -59,8 +63,18 @@ config_reading read_machine_config(std::FILE* file) {
   return reading;
 }
 
+const char* bad_direction_field(const machine_config& config) {
+  if (config.x.dir != 0 && config.x.dir != 1) {
+    return "dirx";
+  }
+  if (config.y.dir != 0 && config.y.dir != 1) {
+    return "diry";
+  }
+  return nullptr;
+}
+
 loaded_machine_config load_machine_config() {
-  std::FILE* file = std::fopen(machine_config_file_name, "r");
+  std::FILE* file = open_regular_file(machine_config_file_name);
   if (file == nullptr) {
     end_file_not_found();
   }
@@ -71,16 +85,15 @@ loaded_machine_config load_machine_config() {
     case config_problem::unreadable:  // a folder of that name, for instance
       end_file_not_found();
     case config_problem::missing_field:
+    case config_problem::field_too_long:
       end_with_field_message(reading.field, "is missing or not a number",
                              likely_config_text_fault(file));
     case config_problem::field_out_of_range:
       end_with_field_message(reading.field, "is out of range");
   }
-  if (reading.config.x.dir != 0 && reading.config.x.dir != 1) {
-    end_run("\n\ndirx not 0 or 1. Program terminated.\n\n");
-  }
-  if (reading.config.y.dir != 0 && reading.config.y.dir != 1) {
-    end_run("\n\ndiry not 0 or 1. Program terminated.\n\n");
+  if (const char* field = bad_direction_field(reading.config)) {
+    std::printf("\n\n%s not 0 or 1. Program terminated.\n\n", field);
+    end_run("");
   }
   return {reading.config, file};
 }

@@ -28,7 +28,9 @@ struct loaded_machine_config {
 };
 
 // What reading the six fields gave: `none` when all six scanned.
-enum class config_problem { none, unreadable, missing_field, field_out_of_range };
+// field_too_long: more characters than any number needs
+// (longest_number_text); the plotters call it missing or not a number.
+enum class config_problem { none, unreadable, missing_field, field_out_of_range, field_too_long };
 
 struct config_reading {
   machine_config config;
@@ -39,8 +41,13 @@ struct config_reading {
 // Reads the two records from an open file, without judging them.
 config_reading read_machine_config(std::FILE* file);
 
+// The first direction level, dirx before diry, that is neither 0 nor 1
+// ("dirx" or "diry"), or null when both are.
+const char* bad_direction_field(const machine_config& config);
+
 // Opens and reads the file and checks both direction levels. On a problem
-// it prints the message and ends the process.
+// it prints the message and ends the process. A file that is not a regular
+// file (a FIFO, a device, a folder) is not opened: it is not found.
 loaded_machine_config load_machine_config();
 
 void echo_machine_config(const machine_config& config);

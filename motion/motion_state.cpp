@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "axis_scale.h"
 #include "pacing_delay.h"
 #include "run_exit.h"
 
@@ -17,8 +18,6 @@ bool fits_int32(double value) { return value > -2147483649.0 && value < 21474836
 
 // Y's delay before its conversion to int32: delay x (kx / ky) + 0.5.
 double scaled_delay_y_unconverted(double ratio, std::int32_t delay) { return delay * ratio + 0.5; }
-
-double steps_per_mm(const axis_config& axis) { return static_cast<double>(axis.steps) / axis.mm; }
 
 }  // namespace
 

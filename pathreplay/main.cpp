@@ -1,7 +1,6 @@
 // pathreplay: replays a board call log (BOARDSIM_LOG) or a value change
 // dump (BOARDSIM_VCD) of the table's port as the table would move, prints
 // what it did and draws the tool's path. See --help.
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,12 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "console_input.h"
 #include "log_reader.h"
 #include "machine_config.h"
 #include "millimetres.h"
+#include "program_output.h"
 #include "same_file.h"
 #include "summary.h"
 #include "svg_picture.h"
+#include "system_files.h"
 #include "vcd_reader.h"
 
 namespace {
@@ -54,10 +56,9 @@ struct options {
   std::string input;
 };
 
-[[noreturn]] void fail(const std::string& message) {
-  std::fprintf(stderr, "pathreplay: %s\n", message.c_str());
-  std::exit(1);
-}
+constexpr const char* program = "pathreplay";
+
+[[noreturn]] void fail(const std::string& message) { pathreplay::fail(program, message); }
 
 [[noreturn]] void bad_usage(const std::string& message) {
   std::fprintf(stderr, "pathreplay: %s\n%s", message.c_str(), usage_text);
@@ -147,36 +148,11 @@ void check_path_in_mm(const std::string& config_name, const machine_config& conf
   }
 }
 
-// The six fields lie within the first six words of the file. The reader
-// of a number holds the whole of it in memory, so a word longer than
-// longest_input_text is refused first. Only a file that can be read again
-// from its start is checked (not a pipe).
-void check_field_lengths(std::FILE* file, const std::string& name) {
-  if (std::fseek(file, 0, SEEK_SET) != 0) {
-    return;
-  }
-  int words = 0;
-  std::size_t length = 0;
-  std::int64_t line = 1;
-  for (int c = std::getc(file); c != EOF && words < 6; c = std::getc(file)) {
-    if (std::isspace(c) != 0) {
-      words += length > 0 ? 1 : 0;
-      length = 0;
-      line += c == '\n' ? 1 : 0;
-    } else if (++length > longest_input_text) {
-      fail(at(name, line, "a word of more than " + std::to_string(longest_input_text) +
-                              " characters where the six fields stand"));
-    }
-  }
-  std::rewind(file);
-}
-
 machine_config load_config(const std::string& name) {
   const owned_file file(std::fopen(name.c_str(), "r"));
   if (!file) {
     fail("cannot open the calibration " + name + ": " + std::strerror(errno));
   }
-  check_field_lengths(file.get(), name);
   const config_reading reading = read_machine_config(file.get());
   switch (reading.problem) {
     case config_problem::none:
@@ -189,13 +165,15 @@ machine_config load_config(const std::string& name) {
     case config_problem::field_out_of_range:
       fail(at(name, line_at(file.get(), std::ftell(file.get())),
               std::string(reading.field) + " is out of range"));
+    case config_problem::field_too_long:
+      fail(at(name, line_at(file.get(), std::ftell(file.get())),
+              "a word of more than " + std::to_string(longest_number_text) +
+                  " characters where the six fields stand"));
   }
   const machine_config& c = reading.config;
-  if (c.x.dir != 0 && c.x.dir != 1) {
-    fail(at(name, 0, "dirx is " + std::to_string(c.x.dir) + ", not 0 or 1"));
-  }
-  if (c.y.dir != 0 && c.y.dir != 1) {
-    fail(at(name, 0, "diry is " + std::to_string(c.y.dir) + ", not 0 or 1"));
+  if (const char* field = bad_direction_field(c)) {
+    const std::int32_t dir = field == std::string_view("dirx") ? c.x.dir : c.y.dir;
+    fail(at(name, 0, std::string(field) + " is " + std::to_string(dir) + ", not 0 or 1"));
   }
   if (const auto along = axis_without_scale(c)) {
     const std::string letter = letter_of(*along);
@@ -265,29 +243,10 @@ std::string base_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void write_svg(const std::string& name, const port_replay& replay, const machine_config& config,
-               const std::string& title) {
-  owned_file file(std::fopen(name.c_str(), "wb"));
-  if (!file) {
-    fail("cannot write the picture " + name + ": " + std::strerror(errno));
-  }
-  try {
-    write_picture(replay.path(), scale_of(config), title, [&](std::string_view text) {
-      std::fwrite(text.data(), 1, text.size(), file.get());
-    });
-  } catch (const std::bad_alloc&) {
-    file.reset();
-    std::remove(name.c_str());  // no half picture
-    throw;
-  }
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get()) != 0) {
-    fail("cannot write the picture " + name + ": " + std::strerror(errno));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_standard_streams_open();
   const options o = read_options(argc, argv);
   const machine_config config = load_config(o.config);
   // Without a picture nothing grows with the input.
@@ -296,7 +255,7 @@ int main(int argc, char** argv) {
     const replay_facts facts = replay_input(o.input, replay);
     check_path_in_mm(o.config, config, replay.path(), !o.svg.empty());
     if (!o.svg.empty()) {
-      write_svg(o.svg, replay, config, base_name(o.input));
+      pathreplay::write_svg(program, o.svg, replay.path(), scale_of(config), base_name(o.input));
     }
     std::fputs(summary_text(facts, replay, config).c_str(), stdout);
   } catch (const std::bad_alloc&) {
@@ -308,5 +267,6 @@ int main(int argc, char** argv) {
   if (!o.svg.empty()) {
     std::printf("Picture of the path: %s\n", o.svg.c_str());
   }
+  finish_standard_output(program, "summary");
   return 0;
 }

@@ -4,10 +4,6 @@
 
 namespace pathreplay {
 
-double steps_to_mm(std::int64_t steps, const axis_config& axis) {
-  return static_cast<double>(steps) * axis.mm / static_cast<double>(axis.steps);
-}
-
 mm_per_step scale_of(const machine_config& config) {
   return {steps_to_mm(1, config.x), steps_to_mm(1, config.y)};
 }

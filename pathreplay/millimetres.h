@@ -1,10 +1,12 @@
-// Motor steps of the table's axes in millimetres, by the calibration: the
-// one place the replay converts between the two.
+// The replay's figures in millimetres: each axis's millimetres per step and
+// the checks that a path has finite figures. The conversion itself is the
+// motion library's (axis_scale.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "axis_scale.h"
 #include "machine_config.h"
 #include "replay.h"
 
@@ -17,9 +19,8 @@ struct mm_per_step {
   double y = 0.0;
 };
 
-// Millimetres of `steps` steps of an axis: steps x mm / the calibration's
-// steps, multiplied before dividing.
-double steps_to_mm(std::int64_t steps, const axis_config& axis);
+// Millimetres of a position: the motion library's conversion (axis_scale.h).
+using ::steps_to_mm;
 
 // The millimetres of one step of each axis.
 mm_per_step scale_of(const machine_config& config);

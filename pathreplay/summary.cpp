@@ -3,18 +3,10 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "report_text.h"
+
 namespace pathreplay {
 namespace {
-
-// printf into a std::string.
-template <typename... Values>
-std::string format(const char* pattern, Values... values) {
-  const int size = std::snprintf(nullptr, 0, pattern, values...);
-  std::string text(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
-  std::snprintf(text.data(), text.size(), pattern, values...);
-  text.pop_back();
-  return text;
-}
 
 std::string pulses_line(const char* name, const axis_pulses& pulses) {
   return format("%s pulses: %" PRId64 " towards +, %" PRId64 " towards -, %" PRId64
@@ -23,7 +15,7 @@ std::string pulses_line(const char* name, const axis_pulses& pulses) {
 }
 
 std::string steps_and_mm(std::int64_t steps, const axis_config& axis) {
-  return format("%" PRId64 " steps (%.4f mm)", steps, steps_to_mm(steps, axis) + 0.0);
+  return format("%" PRId64 " steps (", steps) + mm_text(steps_to_mm(steps, axis)) + " mm)";
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ class vcd_reader {
   static constexpr std::size_t most_variables = 1024;
 
   std::int64_t lines() const { return line_ - (line_started_ ? 0 : 1); }
-  std::uint64_t last_time() const { return time_; }
   const early_end& ends_early() const { return early_; }
 
  private:

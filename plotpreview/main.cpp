@@ -21,10 +21,12 @@
 #include "preview_options.h"
 #include "preview_report.h"
 #include "preview_run.h"
+#include "program_output.h"  // pathreplay
 #include "run_exit.h"
 #include "run_plotter.h"
 #include "same_file.h"  // pathreplay
 #include "svg_picture.h"
+#include "system_files.h"
 
 namespace {
 
@@ -32,11 +34,9 @@ namespace {
 // within tens of milliseconds.
 constexpr double pace_budget_seconds = 0.015;
 
-[[noreturn]] void fail(const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "plotpreview: %s\n", message.c_str());
-  std::exit(1);
-}
+constexpr const char* program = "plotpreview";
+
+[[noreturn]] void fail(const std::string& message) { pathreplay::fail(program, message); }
 
 // A name that leads to the file behind standard input, where the platform
 // has one; empty otherwise.
@@ -94,34 +94,18 @@ void write_svg(const std::string& name, const preview_run& run, const machine_co
                const char* title) {
   // Refused before the file is made: the plotter would run, but no picture
   // of this path can be drawn.
-  const pathreplay::mm_per_step scale{axis_mm_per_step(config.x), axis_mm_per_step(config.y)};
+  const pathreplay::mm_per_step scale = pathreplay::scale_of(config);
   if (const auto fault = pathreplay::picture_fault_of(run.replay().path(), scale)) {
     fail(std::string(machine_config_file_name) + ": " +
          pathreplay::picture_fault_text(*fault, run.replay().path()) + "; run without --svg");
   }
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) {
-    fail("cannot write the picture " + name + ": " + std::strerror(errno));
-  }
-  try {
-    pathreplay::write_picture(run.replay().path(), scale, title, [&](std::string_view text) {
-      std::fwrite(text.data(), 1, text.size(), file);
-    });
-  } catch (const std::bad_alloc&) {
-    std::fclose(file);
-    std::remove(name.c_str());  // no half picture
-    throw;
-  }
-  const bool written = std::fflush(file) == 0 && std::ferror(file) == 0;
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    fail("cannot write the picture " + name + ": " + std::strerror(written ? errno : error));
-  }
+  pathreplay::write_svg(program, name, run.replay().path(), scale, title);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  keep_standard_streams_open();
   const parsed_options parsed = parse_preview_options(argc, argv);
   if (parsed.options.help) {
     std::fputs(preview_usage_line().c_str(), stdout);
@@ -171,6 +155,6 @@ int main(int argc, char** argv) {
          "keeps none");
   }
   std::fputs(report.c_str(), stdout);
-  std::fflush(stdout);
-  return std::ferror(stdout) != 0 ? 1 : 0;
+  pathreplay::finish_standard_output(program, "report");
+  return 0;
 }

@@ -1,7 +1,6 @@
 #include "preview_options.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -47,8 +46,9 @@ std::string preview_help_text() {
       "                             the travel allowed, in mm from the start: tells\n"
       "                             whether the path stays inside, and if not, where\n"
       "                             and when it first leaves\n"
-      "  --call-time MICROSECONDS   the time of one board call (default: the\n"
-      "                             simulated board's); give the real board's\n"
+      "  --call-time MICROSECONDS   the time of one board call, 0 to 1000000 (one\n"
+      "                             second; default: the simulated board's); give\n"
+      "                             the real board's\n"
       "  --help                     shows this text\n"
       "\n"
       "Exit status: 0 the report was printed; 1 the plotter would refuse the run\n"
@@ -59,14 +59,16 @@ std::string preview_help_text() {
 
 namespace {
 
-// A finite, non-negative number of microseconds, the whole text.
+// A number of microseconds from 0 to longest_call_time_us, the whole text;
+// -0 is 0.
 std::optional<double> parse_call_time(const std::string& text) {
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0.0) {
+  if (text.empty() || end != text.c_str() + text.size() || !(value >= 0.0) ||
+      value > longest_call_time_us) {
     return std::nullopt;
   }
-  return value;
+  return value + 0.0;
 }
 
 // The figure named, with as many arguments as it takes; empty when so.
@@ -120,7 +122,7 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
       } else {
         o.call_time_us = parse_call_time(value);
         if (!o.call_time_us) {
-          parsed.problem = "--call-time takes microseconds, 0 or more, not " + value;
+          parsed.problem = "--call-time takes microseconds, 0 to 1000000, not " + value;
           return parsed;
         }
       }

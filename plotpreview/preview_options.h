@@ -16,6 +16,11 @@ struct preview_options {
   bool help = false;
 };
 
+// The longest board call --call-time takes: one second. A real board's
+// calls take microseconds; the bound keeps every duration of the report a
+// number of hours that the report can print.
+inline constexpr double longest_call_time_us = 1e6;
+
 // "Usage: plotpreview ... FIGURE [ARGUMENTS]\n", and the whole help text
 // with the figure table's figures.
 std::string preview_usage_line();

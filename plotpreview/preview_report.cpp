@@ -3,32 +3,28 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
+#include "axis_scale.h"
 #include "duration_estimate.h"
+#include "report_text.h"
 
 namespace {
 
 using pathreplay::axis;
+using pathreplay::format;
+using pathreplay::mm_text;
 
-// printf into a string; every piece of the report is one short line.
-template <typename... Values>
-std::string format(const char* pattern, Values... values) {
-  char text[256];
-  std::snprintf(text, sizeof text, pattern, values...);
-  return text;
-}
-
-// Millimetres as the report prints them; + 0.0 turns -0 into 0.
-std::string mm(std::int64_t steps, const axis_config& a) {
-  return format("%.4f", position_mm(steps, a) + 0.0);
-}
+// Millimetres of a position as the report prints them.
+std::string mm(std::int64_t steps, const axis_config& a) { return mm_text(steps_to_mm(steps, a)); }
 
 // The extent of one axis in millimetres, smaller end first (a negative
 // calibration turns the steps' order round).
 std::string extent(std::int64_t low, std::int64_t high, const axis_config& a) {
-  const double one = position_mm(low, a) + 0.0;
-  const double other = position_mm(high, a) + 0.0;
-  return format("%.4f to %.4f mm", std::fmin(one, other), std::fmax(one, other));
+  const double one = steps_to_mm(low, a) + 0.0;
+  const double other = steps_to_mm(high, a) + 0.0;
+  return mm_text(std::fmin(one, other)) + " to " + mm_text(std::fmax(one, other)) + " mm";
 }
 
 std::string pulses_line(const char* name, const pathreplay::axis_pulses& pulses) {
@@ -48,19 +44,41 @@ std::string pace_text(const char* name, const pace_timing& timing, std::int32_t 
 // An axis moving alone: one step per wait and two board calls.
 std::string feed_text(const char* name, const axis_config& a, const pace_timing& timing,
                       double seconds_per_call) {
-  if (a.steps == 0) {
+  if (axis_stands_still(a)) {
     return format("%s does not move", name);
   }
-  return format("%s %.4g mm/s", name,
-                std::fabs(axis_mm_per_step(a)) / (timing.seconds_per_pace + 2.0 * seconds_per_call));
+  const double feed =
+      std::fabs(steps_to_mm(1, a)) / (timing.seconds_per_pace + 2.0 * seconds_per_call);
+  if (!std::isfinite(feed)) {  // a step of nearly the largest double in mm
+    return format("%s beyond %.4g mm/s", name, std::numeric_limits<double>::max());
+  }
+  return format("%s %.4g mm/s", name, feed);
+}
+
+// The exit point's coordinate on the axis where the path left: four
+// decimals, or as many more as it takes to show it beyond the box's edge.
+std::string exit_mm(std::int64_t steps, const axis_config& a, double min_mm, double max_mm) {
+  const double at = steps_to_mm(steps, a);
+  std::string text = mm_text(at);
+  for (int decimals = 5; decimals <= 17 && std::fabs(at) < pathreplay::largest_fixed_mm;
+       ++decimals) {
+    const double shown = std::strtod(text.c_str(), nullptr);
+    if (shown < min_mm || shown > max_mm) {
+      break;
+    }
+    text = format("%.*f", decimals, at);
+  }
+  return text;
 }
 
 std::string travel_text(const preview_facts& facts, const preview_run& run) {
   const travel_box& box = *facts.travel;
-  std::string text = format("Travel X %g to %g mm, Y %g to %g mm: ", box.x_min, box.x_max,
-                            box.y_min, box.y_max);
-  const step_range x = steps_within(box.x_min, box.x_max, facts.config.x);
-  const step_range y = steps_within(box.y_min, box.y_max, facts.config.y);
+  using pathreplay::given_number_text;
+  std::string text = "Travel X " + given_number_text(box.x_min) + " to " +
+                     given_number_text(box.x_max) + " mm, Y " + given_number_text(box.y_min) +
+                     " to " + given_number_text(box.y_max) + " mm: ";
+  const step_range& x = run.travel_x();
+  const step_range& y = run.travel_y();
   if (x.low > 0 || x.high < 0 || y.low > 0 || y.high < 0) {
     return text + "the start position is outside it.\n";
   }
@@ -71,10 +89,16 @@ std::string travel_text(const preview_facts& facts, const preview_run& run) {
   const duration_estimate before = estimate_duration(
       {left->x_pulses_until, left->y_pulses_until, left->calls_until},
       facts.pace_x.seconds_per_pace, facts.pace_y.seconds_per_pace, facts.seconds_per_call);
-  return text + "the path leaves it at X " + mm(left->at.x, facts.config.x) + " mm, Y " +
-         mm(left->at.y, facts.config.y) + " mm, " + clock_text(before.total_seconds) +
-         format(" into the run (after %" PRId64 " pulses).\n",
-                left->x_pulses_until + left->y_pulses_until);
+  const bool left_along_x = left->at.x < x.low || left->at.x > x.high;
+  const std::int64_t pulses = left->x_pulses_until + left->y_pulses_until;
+  return text + "the path leaves it at X " +
+         (left_along_x ? exit_mm(left->at.x, facts.config.x, box.x_min, box.x_max)
+                       : mm(left->at.x, facts.config.x)) +
+         " mm, Y " +
+         (left_along_x ? mm(left->at.y, facts.config.y)
+                       : exit_mm(left->at.y, facts.config.y, box.y_min, box.y_max)) +
+         " mm, " + clock_text(before.total_seconds) +
+         format(" into the run (after %" PRId64 " pulse%s).\n", pulses, pulses == 1 ? "" : "s");
 }
 
 }  // namespace
@@ -96,7 +120,7 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   text += format("Board calls: %" PRId64 " in all, %" PRId64 " of them in the walk\n",
                  counts.board_calls, run.walk_calls());
   text += format("Segments: %" PRId64 "\n", run.segments());
-  text += format("Path length: %.4f mm\n", run.path_length_mm());
+  text += "Path length: " + mm_text(run.path_length_mm()) + " mm\n";
   text += "End point: X " + mm(path.end().x, c.x) + " mm, Y " + mm(path.end().y, c.y) + " mm\n";
   text += "Extent: X " + extent(path.low().x, path.high().x, c.x) + ", Y " +
           extent(path.low().y, path.high().y, c.y) + "\n";

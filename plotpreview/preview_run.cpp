@@ -1,20 +1,18 @@
 #include "preview_run.h"
 
+#include "millimetres.h"
 #include "run_exit.h"
-
-namespace {
-
-constexpr std::int64_t far = std::int64_t{1} << 62;
-
-}  // namespace
 
 void preview_run::walk_begins(const machine_config& config) {
   replay_.emplace(config.x.dir, config.y.dir, keep_path_);
   replay_->start_levels(levels_);
-  mm_per_step_x_ = axis_mm_per_step(config.x);
-  mm_per_step_y_ = axis_mm_per_step(config.y);
-  x_ = travel_ ? steps_within(travel_->x_min, travel_->x_max, config.x) : step_range{-far, far};
-  y_ = travel_ ? steps_within(travel_->y_min, travel_->y_max, config.y) : step_range{-far, far};
+  const pathreplay::mm_per_step scale = pathreplay::scale_of(config);
+  mm_per_step_x_ = scale.x;
+  mm_per_step_y_ = scale.y;
+  x_ = travel_ ? steps_within(travel_->x_min, travel_->x_max, config.x)
+               : step_range{-far_steps, far_steps};
+  y_ = travel_ ? steps_within(travel_->y_min, travel_->y_max, config.y)
+               : step_range{-far_steps, far_steps};
   walking_ = true;
 }
 

@@ -81,6 +81,9 @@ class preview_run {
   double dwell_seconds() const { return dwell_seconds_; }
   // Empty when the path never left the travel (or none was given).
   const travel_exit* left_travel() const { return left_ ? &exit_ : nullptr; }
+  // The allowed positions of each axis, in steps.
+  const step_range& travel_x() const { return x_; }
+  const step_range& travel_y() const { return y_; }
 
  private:
   // Each segment is one straight move of the tool: its steps on both axes
@@ -89,7 +92,11 @@ class preview_run {
     const pathreplay::step_point at = replay_->path().end();
     const double dx = static_cast<double>(at.x - segment_start_.x) * mm_per_step_x_;
     const double dy = static_cast<double>(at.y - segment_start_.y) * mm_per_step_y_;
-    length_mm_ = length_mm_ + std::sqrt(dx * dx + dy * dy);
+    double length = std::sqrt(dx * dx + dy * dy);
+    if (std::isinf(length)) {
+      length = std::hypot(dx, dy);  // squares beyond the doubles, the length not
+    }
+    length_mm_ = length_mm_ + length;
     segment_start_ = at;
   }
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "summary.h"
+#include "axis_scale.h"
 
 namespace {
 
@@ -46,26 +46,20 @@ std::optional<travel_box> parse_travel_box(std::string_view text) {
   return box;
 }
 
-double axis_mm_per_step(const axis_config& axis) { return position_mm(1, axis); }
-
-double position_mm(std::int64_t steps, const axis_config& axis) {
-  return axis.steps == 0 ? 0.0 : pathreplay::steps_to_mm(steps, axis);
-}
-
 step_range steps_within(double min_mm, double max_mm, const axis_config& axis) {
-  constexpr std::int64_t far = std::int64_t{1} << 60;  // beyond any path
-  if (axis.steps == 0) {
+  constexpr std::int64_t far = far_steps;
+  if (axis_stands_still(axis)) {
     return {-far, far};
   }
   const auto inside = [&](std::int64_t p) {
-    const double mm = position_mm(p, axis);
+    const double mm = steps_to_mm(p, axis);
     return mm >= min_mm && mm <= max_mm;
   };
   // The millimetres grow (or shrink, for a negative calibration) with the
   // position, so the positions inside are one run of integers. Its ends
   // are found near the exact quotients, a few steps either way absorbing
   // the rounding of the conversion.
-  const double mm_per_step = axis_mm_per_step(axis);
+  const double mm_per_step = steps_to_mm(1, axis);
   double a = min_mm / mm_per_step;
   double b = max_mm / mm_per_step;
   if (a > b) {

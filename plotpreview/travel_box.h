@@ -20,6 +20,11 @@ struct travel_box {
 // maximum; nothing else on the text. Empty when the text is not that.
 std::optional<travel_box> parse_travel_box(std::string_view text);
 
+// A position beyond any path, in motor steps (a walk has fewer than 2^31
+// segments of fewer than 2^31 steps each): the ends of a travel that holds
+// every position.
+inline constexpr std::int64_t far_steps = std::int64_t{1} << 62;
+
 // Whole positions of one axis, in motor steps; empty when low > high.
 struct step_range {
   std::int64_t low = 0;
@@ -27,16 +32,6 @@ struct step_range {
 };
 
 // The positions whose millimetres (as the report converts them) lie within
-// [min_mm, max_mm]. An axis whose calibration has no steps never moves: all
-// positions count as inside.
+// [min_mm, max_mm]. An axis that stands still (axis_scale.h) never leaves
+// its start: all positions count as inside.
 step_range steps_within(double min_mm, double max_mm, const axis_config& axis);
-
-// Millimetres per step of an axis (negative when the calibration runs it
-// the other way); 0 for an axis that never moves (its calibration has no
-// steps, so no target ever leaves 0 on it).
-double axis_mm_per_step(const axis_config& axis);
-
-// Millimetres of a position of one axis, as the report and the picture give
-// them: steps x mm / the calibration's steps; 0 for an axis that never
-// moves (its calibration has no steps).
-double position_mm(std::int64_t steps, const axis_config& axis);

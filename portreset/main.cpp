@@ -2,8 +2,10 @@
 // stepper drivers off. Reads nothing, prints nothing, always exits 0.
 #include "board_output.h"
 #include "stepper_port.h"
+#include "system_files.h"
 
 int main() {
+  keep_standard_streams_open();
   board_output board;
   stepper_port::port_open(board);
   stepper_port::port_all_low(board);

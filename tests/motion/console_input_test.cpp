@@ -43,8 +43,13 @@ TEST(ScanInt32, ReadsLikePercentDAndReportsWhatItCannotStore) {
            row{std::string("\0" "1", 2), scan_status::not_a_number, 0, std::string("\0" "1", 2)},
            row{"", scan_status::end_of_input, 0, ""},
            row{" \r\n \n", scan_status::end_of_input, 0, ""},
+           // No number needs more than 4096 characters: reading stops after
+           // the 4097th, which is dropped.
+           row{"-" + std::string(4094, '0') + "7 8", scan_status::ok, -7, " 8"},
+           row{std::string(4096, '0') + "7 8", scan_status::too_long, 0, " 8"},
+           row{"+" + std::string(4095, '0') + "78", scan_status::too_long, 0, "8"},
        }) {
-    SCOPED_TRACE(c.input);
+    SCOPED_TRACE(c.input.substr(0, 40));
     const file_handle in = memory_stream(c.input);
     std::int32_t value = -99;
     EXPECT_EQ(scan_int32(in.get(), value), c.status);
@@ -55,7 +60,7 @@ TEST(ScanInt32, ReadsLikePercentDAndReportsWhatItCannotStore) {
 
 TEST(ScanDouble, ReadsLikePercentLf) {
   struct row {
-    const char* input;
+    std::string input;
     scan_status status;
     double value;
   };
@@ -68,8 +73,14 @@ TEST(ScanDouble, ReadsLikePercentLf) {
            row{"x", scan_status::not_a_number, 0.0},
            row{"", scan_status::end_of_input, 0.0},
            row{"\n\n", scan_status::end_of_input, 0.0},
+           // At most 4096 characters of a number, white space not counted.
+           row{"\n " + std::string(4093, '0') + "2.5", scan_status::ok, 2.5},
+           row{"-0.5" + std::string(4092, '0'), scan_status::ok, -0.5},
+           row{"-0.5" + std::string(4093, '0'), scan_status::too_long, 0.0},
+           row{std::string(4094, '0') + "2.5", scan_status::too_long, 0.0},
+           row{"1e" + std::string(4095, '0'), scan_status::too_long, 0.0},
        }) {
-    SCOPED_TRACE(c.input);
+    SCOPED_TRACE(c.input.substr(0, 40));
     const file_handle in = memory_stream(c.input);
     double value = -99.0;
     EXPECT_EQ(scan_double(in.get(), value), c.status);
@@ -89,26 +100,19 @@ TEST(ScanConfirmation, OnlyTheFirstCharacterOfTheWordCounts) {
   };
   for (const row& c : {
            row{"Y\n", true, "\n"},
-           row{"Yes", true, ""},
-           row{"Y2", true, ""},
+           row{"Yes", true, "es"},
+           row{"Y2", true, "2"},
            row{"\n\n   \nY please\n", true, " please\n"},
            row{"y\n", false, "\n"},
            row{"n", false, ""},
-           row{"no thanks", false, " thanks"},
+           row{"no thanks", false, "o thanks"},
            row{"x", false, ""},
            row{"", false, ""},
            row{" \n\t\n", false, ""},
        }) {
-    SCOPED_TRACE(c.input);
+    SCOPED_TRACE(c.input.substr(0, 40));
     const file_handle in = memory_stream(c.input);
     EXPECT_EQ(scan_confirmation(in.get()), c.yes);
     EXPECT_EQ(rest_of(in.get()), c.left);
   }
-}
-
-TEST(ScanConfirmation, AWordOfMegabytesIsReadWithoutLimit) {
-  const std::string word = "Y" + std::string(8 << 20, 'x');
-  const file_handle in = memory_stream(word + "\nnext");
-  EXPECT_TRUE(scan_confirmation(in.get()));
-  EXPECT_EQ(rest_of(in.get()), "\nnext");
 }

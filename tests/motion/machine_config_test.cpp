@@ -50,10 +50,11 @@ TEST(MachineConfig, AcceptsWhatTheLoaderDoesNotJudge) {
 
 TEST(MachineConfig, NamesTheFirstFieldThatDoesNotScan) {
   struct row {
-    const char* text;
+    std::string text;
     config_problem problem;
     const char* field;
   };
+  const std::string long_number(4097, '1');  // longer than any number needs
   for (const row& c : {
            row{"", config_problem::missing_field, "stepsx"},
            row{"400 2.0", config_problem::missing_field, "dirx"},
@@ -63,8 +64,10 @@ TEST(MachineConfig, NamesTheFirstFieldThatDoesNotScan) {
            row{"400 2.0 1.5 200 1.5 0", config_problem::missing_field, "stepsy"},
            row{"2147483648 2.0 1 200 1.5 0", config_problem::field_out_of_range, "stepsx"},
            row{"400 2.0 1 200 1.5 -2147483649", config_problem::field_out_of_range, "diry"},
+           row{"400 " + long_number + " 1 200 1.5 0", config_problem::field_too_long, "mmx"},
+           row{"400 2.0 1 " + long_number + " 1.5 0", config_problem::field_too_long, "stepsy"},
        }) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 40));
     const config_reading r = read_text(c.text);
     EXPECT_EQ(r.problem, c.problem);
     EXPECT_STREQ(r.field, c.field);

@@ -222,7 +222,15 @@ TEST_F(Pathreplay, HostileInputEndsInOrder) {
        "pathreplay: stepcfg2.txt: mmx is too large to draw: the path's extent along X, from -2 "
        "to 0 steps, is beyond the picture's coordinates\n", ""},
       {"millimetres too large yet finite, without a picture", "1 1e300 1\n1 1e300 1\n", moves,
-       "\"$P\" in.log", 0, "", "Extent: X -2 steps (-2000000000000000105"},
+       "\"$P\" in.log", 0, "",
+       "Extent: X -2 steps (-2.0000e+300 mm) to 0 steps (0.0000 mm)\n"},
+      {"millimetres that round to zero below it", "1 1e-5 1\n1 1 1\n", moves, "\"$P\" in.log",
+       0, "", "End position: X -2 steps (0.0000 mm), Y 0 steps (0.0000 mm)\n"},
+      {"a summary that cannot be written", config, moves, "\"$P\" in.log > /dev/full", 1,
+       "pathreplay: cannot write the summary to standard output: No space left on device\n", ""},
+      {"a picture into a FIFO that no process reads", config, moves,
+       "mkfifo fifo.svg && timeout 5 \"$P\" --svg fifo.svg in.log", 1,
+       "pathreplay: cannot write the picture fifo.svg: a FIFO that no process reads\n", ""},
       {"millimetres beyond any double", "1 1.7e308 1\n1 1 1\n", moves, "\"$P\" in.log", 1,
        "pathreplay: stepcfg2.txt: mmx is too large: the path's extent along X, from -2 to 0 "
        "steps, is no finite number of millimetres\n", ""},

@@ -278,3 +278,84 @@ TEST_F(Plotpreview, BadUsageEndsWithStatusTwoAndTheUsageLine) {
 }
 
 }  // namespace
+
+TEST_F(Plotpreview, AnAxisThatStandsStillHasFiguresAndStaysInsideTheTravel) {
+  // An mm of inf: X's steps per millimetre are 0, the plotter runs with X
+  // standing still.
+  for (const std::string mm : {"inf", "-inf"}) {
+    write_config("400 " + mm + " 1\n400 5.0 0\n");
+    const program_run seen =
+        preview("0 0.75 0\n", {"dragon", "--travel", "-20,20,-20,20", "--svg", "still.svg"});
+    ASSERT_EQ(seen.result.exit_code, 0) << seen.result.err;
+    // The report, after the dialogue's echo of the calibration.
+    const std::string out = seen.result.out.substr(seen.result.out.find("Preview of the run"));
+    EXPECT_EQ(out.find("nan"), std::string::npos) << out;
+    EXPECT_EQ(out.find("inf"), std::string::npos) << out;
+    // Y's 826 pulses of 0.0125 mm.
+    EXPECT_NE(out.find("Path length: 10.3250 mm\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("End point: X 0.0000 mm, Y -7.3750 mm\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Extent: X 0.0000 to 0.0000 mm, Y -7.3750 to 1.4750 mm\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Feed: X does not move, Y "), std::string::npos) << out;
+    EXPECT_NE(out.find(": the path stays inside.\n"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(work_folder + "/still.svg"));
+  }
+}
+
+TEST_F(Plotpreview, TheTravelVerdictShowsTheBoxAndTheExitAsTheyAre) {
+  // 3 steps/mm: the first Y pulse reaches 1/3 mm. The box's edge, given to
+  // seven digits, and the exit point just beyond it are both told as far as
+  // it takes to tell them apart.
+  write_config("3 1.0 0\n3 1.0 1\n");
+  const program_run seen = preview("0 0.75 0\n", {"dragon", "--travel", "-1,10,-10,0.3333333"});
+  ASSERT_EQ(seen.result.exit_code, 0) << seen.result.err;
+  EXPECT_NE(seen.result.out.find("Travel X -1 to 10 mm, Y -10 to 0.3333333 mm: the path leaves "
+                                 "it at X 0.0000 mm, Y 0.33333333 mm, 0:00:00 into the run "
+                                 "(after 1 pulse).\n"),
+            std::string::npos)
+      << seen.result.out;
+}
+
+TEST_F(Plotpreview, OutputsThatCannotTakeItsWorkEndWithAMessage) {
+  // With standard input closed, the calibration must not answer for it.
+  write_config(demo_config + std::string(5000, ' ') + "\n0 0.75 0\n");
+  struct row {
+    const char* what;
+    std::string command;  // $P the program
+    std::string out_ends;
+    std::string err;
+  };
+  const row rows[] = {
+      {"standard input closed", "\"$P\" dragon <&-",
+       "\n\nNo answer: end of input. Program terminated.\n\n", ""},
+      {"a report that cannot be written", "echo 0 0.75 0 | \"$P\" dragon > /dev/full", "",
+       "plotpreview: cannot write the report to standard output: No space left on device\n"},
+      {"a picture into a FIFO that no process reads",
+       "mkfifo fifo.svg && echo 0 0.75 0 | timeout 5 \"$P\" dragon --svg fifo.svg", "",
+       "plotpreview: cannot write the picture fifo.svg: a FIFO that no process reads\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto result = process_runner::run("/bin/sh", {"-c", r.command},
+                                            {{"P", PLOTPREVIEW_PROGRAM}}, {}, work_folder);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_TRUE(result.out.ends_with(r.out_ends)) << result.out;
+    EXPECT_EQ(result.err, r.err);
+  }
+}
+
+TEST_F(Plotpreview, FiguresBeyondAnyTableStayWholeLines) {
+  // 1e300 mm per step: the plotter runs, and the report's millimetres are
+  // hundreds of digits long in fixed notation.
+  write_config("1 1e300 1\n1 1e300 0\n");
+  const program_run seen = preview("5 5e300 0\n", {"dragon"});
+  ASSERT_EQ(seen.result.exit_code, 0) << seen.result.err;
+  const std::string& out = seen.result.out;
+  EXPECT_NE(out.find("End point: X -7.0000e+300 mm, Y 2.5000e+302 mm\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Extent: X -1.6300e+302 to 7.4000e+301 mm, Y -7.7000e+301 to 2.9000e+302 mm\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Path length: 4.0330e+303 mm\n"), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("(one axis moving alone)\n")) << out;
+}

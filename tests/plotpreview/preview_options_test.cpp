@@ -1,6 +1,7 @@
 // The preview's command line: what it accepts, and every kind of bad usage.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ TEST(PreviewOptions, OptionsGoBeforeOrAfterTheFigure) {
   ASSERT_TRUE(p.options.call_time_us);
   EXPECT_EQ(*p.options.call_time_us, 250.0);
 
+  // The bounds are taken, and -0 is 0.
+  EXPECT_EQ(*parse({"spiral", "--call-time", "1e6"}).options.call_time_us, 1e6);
+  const double zero = *parse({"spiral", "--call-time", "-0"}).options.call_time_us;
+  EXPECT_EQ(zero, 0.0);
+  EXPECT_FALSE(std::signbit(zero));
+
   const parsed_options plain = parse({"spiral"});
   ASSERT_EQ(plain.problem, "");
   EXPECT_EQ(plain.options.figure, "spiral");
@@ -42,9 +49,13 @@ TEST(PreviewOptions, BadUsageIsNamed) {
       {{"spiral", "--svg"}, "--svg needs a value"},
       {{"spiral", "--svg", ""}, "--svg needs a file name"},
       {{"spiral", "--travel", "1,2"}, "--travel takes XMIN,XMAX,YMIN,YMAX in mm, each minimum not above its maximum, not 1,2"},
-      {{"spiral", "--call-time", "-1"}, "--call-time takes microseconds, 0 or more, not -1"},
-      {{"spiral", "--call-time", "fast"}, "--call-time takes microseconds, 0 or more, not fast"},
-      {{"spiral", "--call-time", "inf"}, "--call-time takes microseconds, 0 or more, not inf"},
+      {{"spiral", "--call-time", "-1"}, "--call-time takes microseconds, 0 to 1000000, not -1"},
+      {{"spiral", "--call-time", "fast"}, "--call-time takes microseconds, 0 to 1000000, not fast"},
+      {{"spiral", "--call-time", "inf"}, "--call-time takes microseconds, 0 to 1000000, not inf"},
+      {{"spiral", "--call-time", "1000000.1"},
+       "--call-time takes microseconds, 0 to 1000000, not 1000000.1"},
+      {{"spiral", "--call-time", "1e300"}, "--call-time takes microseconds, 0 to 1000000, not 1e300"},
+      {{"spiral", "--call-time", "nan"}, "--call-time takes microseconds, 0 to 1000000, not nan"},
   };
   for (const auto& [words, problem] : rows) {
     EXPECT_EQ(parse(words).problem, problem);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "axis_scale.h"
 #include "duration_estimate.h"
 #include "travel_box.h"
 
@@ -51,11 +52,11 @@ TEST(TravelBox, StepsWithinAreExactlyThePositionsInside) {
     EXPECT_EQ(range.high, r.high) << r.min_mm << " " << r.max_mm << " " << r.axis.steps;
     if (range.low <= range.high) {
       for (const std::int64_t inside : {range.low, range.high}) {
-        const double mm = position_mm(inside, r.axis);
+        const double mm = steps_to_mm(inside, r.axis);
         EXPECT_TRUE(mm >= r.min_mm && mm <= r.max_mm) << inside;
       }
       for (const std::int64_t outside : {range.low - 1, range.high + 1}) {
-        const double mm = position_mm(outside, r.axis);
+        const double mm = steps_to_mm(outside, r.axis);
         EXPECT_FALSE(mm >= r.min_mm && mm <= r.max_mm) << outside;
       }
     }
@@ -66,7 +67,7 @@ TEST(TravelBox, AnAxisWithoutStepsNeverLeaves) {
   const step_range range = steps_within(1.0, 2.0, {0, 5.0, 0});
   EXPECT_LT(range.low, -1000000000000LL);
   EXPECT_GT(range.high, 1000000000000LL);
-  EXPECT_EQ(position_mm(0, {0, 5.0, 0}), 0.0);
+  EXPECT_EQ(steps_to_mm(0, {0, 5.0, 0}), 0.0);
 }
 
 TEST(ClockText, HoursMinutesSecondsRounded) {

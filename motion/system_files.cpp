@@ -1,0 +1,103 @@
+// The platform code of system_files.h.
+#include "system_files.h"
+
+#include <cerrno>
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#if defined(_WIN32)
+
+void keep_standard_streams_open() {
+  // A process started without a console handle has no file behind its
+  // standard descriptors; the runtime reports -2 (or -1) for them.
+  std::FILE* const streams[] = {stdin, stdout, stderr};
+  for (int fd = 0; fd <= 2; ++fd) {
+    const intptr_t handle = _get_osfhandle(fd);
+    if (handle == -1 || handle == -2) {
+      std::freopen("NUL", fd == 0 ? "r" : "w", streams[fd]);
+    }
+  }
+}
+
+std::FILE* open_regular_file(const char* name) {
+  // No FIFO stands in the file system on Windows; a folder fails to open.
+  return std::fopen(name, "r");
+}
+
+opened_output open_output_file(const char* name) {
+  std::FILE* file = std::fopen(name, "wb");
+  return {file, file != nullptr ? output_open::opened : output_open::failed};
+}
+
+#else
+
+void keep_standard_streams_open() {
+  // Opening takes the lowest free descriptor: each closed one in turn.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", O_RDWR);
+      if (opened > 2) {
+        close(opened);  // cannot happen while fd is free
+      }
+    }
+  }
+}
+
+namespace {
+
+// Back to blocking reads and writes once the open did not wait.
+bool make_blocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+}
+
+}  // namespace
+
+std::FILE* open_regular_file(const char* name) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd == -1) {
+    return nullptr;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !make_blocking(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "r");
+  if (file == nullptr) {
+    close(fd);
+  }
+  return file;
+}
+
+opened_output open_output_file(const char* name) {
+  // Without O_NONBLOCK, opening a FIFO waits for a reader; with it, a FIFO
+  // that no process reads fails at once with ENXIO.
+  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd == -1) {
+    return {nullptr, errno == ENXIO ? output_open::no_reader : output_open::failed};
+  }
+  if (!make_blocking(fd)) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return {};
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return {};
+  }
+  return {file, output_open::opened};
+}
+
+#endif
