@@ -51,7 +51,6 @@ struct library_state {
   bool port_configured = false;
   bool reported_config_no_board = false;
   bool reported_write_no_board = false;
-  float revision = 0.0F;  // as declared; nothing depends on it
   bool state_mapped = false;
   platform::file_identity state_identity;
 };
@@ -65,7 +64,7 @@ struct mapped_state_file {
 };
 mapped_state_file mapped_state;
 
-constinit std::array<call_observer*, 4> observers = {};
+constinit std::array<call_observer*, 2> observers = {};  // the log and the trace
 constinit std::size_t observer_count = 0;
 
 constinit call_log the_log;
@@ -432,8 +431,6 @@ DIO_API int DIO_CALL cbDeclareRevision(float* revision) {
   int result = initialise(function);
   if (revision == nullptr) {
     result = fault(function, code::null_revision, "revision is a null pointer");
-  } else {
-    lib.revision = *revision;
   }
   return conclude(result, [&](call_observer& o) {
     o.declared_revision(revision, result);
