@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "board_codes.h"
+#include "call_delay.h"
 #include "call_log.h"
 #include "call_observer.h"
 #include "digital_output_library.h"
@@ -69,6 +70,7 @@ constinit std::size_t observer_count = 0;
 
 constinit call_log the_log;
 constinit vcd_trace the_trace;
+constinit call_delay the_delay;
 
 void print_report(const char* function, std::string_view message) {
   platform::write_error(report_line(function, message));
@@ -147,6 +149,18 @@ int initialise(const char* function) {
       if (result == code::ok) {
         result = c;
       }
+    }
+  }
+  const std::string delay_setting = platform::environment("BOARDSIM_CALL_US");
+  if (!delay_setting.empty()) {
+    if (const auto nanoseconds = call_delay_nanoseconds(delay_setting)) {
+      if (*nanoseconds > 0) {
+        the_delay.set_nanoseconds(*nanoseconds);
+        attach_observer(the_delay);
+      }
+    } else if (lib.reporting) {
+      print_report(function, "unknown BOARDSIM_CALL_US value \"" + delay_setting +
+                                 "\" ignored (microseconds, 0 to 1000000)");
     }
   }
   return result;

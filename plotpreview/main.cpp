@@ -65,6 +65,7 @@ curve_plotter spiral_preview(spiral_path& spiral, preview_run& run) {
       [&spiral] { return spiral_dialogue(spiral.params); },
       [&spiral](const motion_state& motion) { spiral_curve_setup(spiral, motion); },
       [&spiral, &run](motion_state& motion) {
+        run.expect_segments(spiral.state.segments_total);
         spiral_walk_through(run, spiral.params, spiral.state, motion);
       },
       {},
@@ -75,7 +76,10 @@ curve_plotter dragon_preview(dragon_path& dragon, preview_run& run) {
   return {
       [&dragon] { return dragon_dialogue(dragon.params); },
       [&dragon](const motion_state& motion) { dragon_curve_setup(dragon, motion); },
-      [&dragon, &run](motion_state& motion) { dragon_walk_through(run, dragon.state, motion); },
+      [&dragon, &run](motion_state& motion) {
+        run.expect_segments(dragon.state.segment_count - 1.0);
+        dragon_walk_through(run, dragon.state, motion);
+      },
       {},
   };
 }

@@ -16,6 +16,7 @@
 #include "replay.h"
 #include "stepper_port.h"
 #include "travel_box.h"
+#include "walk_progress.h"
 
 // Calls of a plotter run besides its walk: the port's set-up (3), the
 // drivers' power-up (10) and power-down (10).
@@ -43,6 +44,7 @@ class preview_run {
   void set_line(stepper_port::line line, int level) {
     if (line == stepper_port::X_DIR) {
       segment_ends();  // every segment writes X_DIR first
+      progress_.segment();
     }
     replay_.write(line, level);
   }
@@ -50,6 +52,7 @@ class preview_run {
   void step_pulse(stepper_port::line line) {
     replay_.write(line, 1);
     replay_.write(line, 0);
+    progress_.pulse();
     const pathreplay::step_point at = replay_.path().end();
     const bool outside = line == stepper_port::X_STEP ? at.x < x_.low || at.x > x_.high
                                                       : at.y < y_.low || at.y > y_.high;
@@ -64,8 +67,15 @@ class preview_run {
   // A segment the engine cannot step: the plotter would stop there.
   [[noreturn]] void stop_overlong_segment();
 
+  // The walk's segments, when the curve knows them: the progress lines
+  // give the share done.
+  void expect_segments(double total) { progress_.expect_segments(total); }
+
   // After the walk: closes the last segment.
-  void finish() { segment_ends(); }
+  void finish() {
+    segment_ends();
+    progress_.finish();
+  }
 
   const pathreplay::port_replay& replay() const { return replay_; }
   std::int64_t segments() const { return segments_; }
@@ -96,4 +106,5 @@ class preview_run {
   double length_mm_ = 0.0;
   bool left_ = false;
   travel_exit exit_;
+  walk_progress progress_;  // on standard error, while a long walk goes on
 };
