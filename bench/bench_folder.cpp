@@ -35,4 +35,5 @@ void use_simulated_board_in(const std::string& folder) {
   ::setenv("BOARDSIM_DIR", folder.c_str(), 1);
   ::unsetenv("BOARDSIM_LOG");
   ::unsetenv("BOARDSIM_FAULT");
+  ::unsetenv("BOARDSIM_CALL_US");
 }

@@ -25,6 +25,7 @@ class bench_folder {
 void write_file(const std::string& path, const std::string& text);
 
 // Points the simulated board at folder and switches its call log off:
-// BOARDSIM_DIR=folder, BOARDSIM_LOG and BOARDSIM_FAULT unset. The library
+// BOARDSIM_DIR=folder, BOARDSIM_LOG, BOARDSIM_FAULT and BOARDSIM_CALL_US
+// unset. The library
 // reads them on its first call, so this must come before port_open().
 void use_simulated_board_in(const std::string& folder);

@@ -23,10 +23,13 @@ struct pace_timing {
 // ms a wait here, so that a slice of the measurement holds about one wait.
 inline constexpr std::int32_t longest_measured_units = 1000;
 
-// The measurement is cut into this many slices, each giving one figure;
-// the fastest counts. A slice in which another program had the processor
-// (or, where the clock is the thread's processor time, its caches) is
-// slower, never faster.
+// The measurement is cut into this many slices, each giving one figure.
+// Where the clock is the thread's processor time, their median counts: a
+// slice in which another program had the processor is barely slower, and
+// the median leaves out slices whose time the system counted badly either
+// way (a core taken by the host of a virtual machine, say). Where it is
+// the monotonic clock, the fastest counts: a slice another program
+// interrupted is slower, never faster.
 inline constexpr int pace_slices = 12;
 
 // Runs pace(delay_units) again and again for about budget_seconds of the

@@ -133,8 +133,10 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   text += format("  pacing:      %.3f s: ", estimate.pacing_seconds) +
           pace_text("X", facts.pace_x, facts.delay_x) + ", " +
           pace_text("Y", facts.pace_y, facts.delay_y) +
-          format(", measured now (the fastest of %d slices%s)\n", pace_slices,
-                 processor_clock_is_thread_time() ? " of processor time" : "");
+          format(processor_clock_is_thread_time()
+                     ? ", measured now (the median of %d slices of processor time)\n"
+                     : ", measured now (the fastest of %d slices)\n",
+                 pace_slices);
   text += format("  board calls: %.3f s: %.4g us per call, ", estimate.call_seconds,
                  facts.seconds_per_call * 1e6) +
           (facts.call_time_given ? "as given"

@@ -26,6 +26,7 @@ set(expected
   ${TOP}/dragonplot.exe
   ${TOP}/plotpreview.exe
   ${TOP}/portreset.exe
+  ${TOP}/porttime.exe
   ${TOP}/simulated-board/${BOARD_DLL}
   ${TOP}/simulated-board/README.txt
   ${TOP}/spiralplot.exe

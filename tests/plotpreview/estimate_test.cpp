@@ -1,7 +1,8 @@
-// porttime as a whole process on the simulated board: its figure follows
-// the board's time per call (BOARDSIM_CALL_US), writes nothing but line 6
-// low, and plotpreview's estimate follows the figure given to --call-time;
-// a refused write and bad usage end without a figure.
+// The estimate's inputs as whole processes on the simulated board:
+// porttime's figure follows the board's time per call (BOARDSIM_CALL_US),
+// writes nothing but line 6 low, and plotpreview's estimate follows the
+// figure given to --call-time; a refused write and bad usage end without a
+// figure. The feed the report gives with and without a call time.
 #include <chrono>
 #include <regex>
 
@@ -12,6 +13,7 @@ namespace {
 const std::string demo_config = "400 5.0 1\n400 5.0 0\n";
 
 using Porttime = WholeProcess;
+using Estimate = WholeProcess;
 
 double number_after(const std::string& text, const std::regex& pattern) {
   std::smatch m;
@@ -50,7 +52,7 @@ TEST_F(Porttime, MeasuresTheBoardsCallWritingLineSixLowOnly) {
   EXPECT_LT(printed_call_time(fast.result.out), 5.0) << fast.result.out;
 }
 
-TEST_F(Porttime, TheEstimateFollowsTheBoardsTimePerCall) {
+TEST_F(Estimate, FollowsTheBoardsTimePerCall) {
   write_config(demo_config);
   const process_runner::environment slow_board = {{"BOARDSIM_CALL_US", "400"},
                                                   {"BOARDSIM_LOG", ""}};
@@ -103,6 +105,51 @@ TEST_F(Porttime, RefusedWritesAndBadUsageGiveNoFigure) {
   EXPECT_EQ(help.result.exit_code, 0);
   EXPECT_NE(help.result.out.find("--call-time"), std::string::npos);
   EXPECT_TRUE(help.log.empty());
+}
+
+TEST_F(Estimate, TheFeedIsAFigureOnlyWhereSomethingBesidesTheBoardSetsIt) {
+  // 80 steps/mm on X, 40 on Y: 0.0125 and 0.025 mm a step.
+  write_config("400 5.0 1\n200 5.0 0\n");
+  struct feed_case {
+    const char* answers;
+    std::vector<std::string> args;
+    const char* feed;  // the line, or its start when the figure is measured
+  };
+  const feed_case cases[] = {
+      {"0 0.75 0\n", {"dragon"},
+       "Feed: X as fast as the board takes its calls, Y as fast as the board takes its calls "
+       "(no wait between pulses: porttime measures the board's calls, for --call-time)\n"},
+      {"0 0.75 0\n", {"dragon", "--call-time", "0"},
+       "Feed: X as fast as the board takes its calls, Y as fast as the board takes its calls "
+       "(no wait"},
+      // Two calls of 100 us a step, and a pace() of nanoseconds.
+      {"0 0.75 0\n", {"dragon", "--call-time", "100"},
+       "Feed: X 62.5 mm/s, the board's calls alone, Y 125 mm/s, the board's calls alone "
+       "(one axis moving alone)\n"},
+      {"0 0.75 5\n", {"dragon", "--call-time", "100"}, "Feed: X "},
+      {"0 0.75 5\n", {"dragon"}, "Feed: X "},
+  };
+  for (const feed_case& c : cases) {
+    SCOPED_TRACE(c.answers + c.args.back());
+    const program_run seen = run(PLOTPREVIEW_PROGRAM, c.answers, {}, c.args);
+    ASSERT_EQ(seen.result.exit_code, 0) << seen.result.err;
+    const std::size_t at = seen.result.out.find("Feed: ");
+    ASSERT_NE(at, std::string::npos) << seen.result.out;
+    const std::string line = seen.result.out.substr(at, seen.result.out.find('\n', at) + 1 - at);
+    EXPECT_TRUE(line.starts_with(c.feed)) << line;
+  }
+  // With a wait: Y's delay is scaled by the ratio of steps per millimetre
+  // (to 10), so both axes make about the same feed, each from its own
+  // wait, well below a wait of 1 us; and the note of the call time they
+  // assume.
+  const program_run waiting = run(PLOTPREVIEW_PROGRAM, "0 0.75 5\n", {}, {"dragon"});
+  static const std::regex figures(
+      R"(Feed: X (\S+) mm/s, Y (\S+) mm/s \(one axis moving alone, on the simulated board: )"
+      R"(a real board's calls make it slower, see --call-time\)\n)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(waiting.result.out, m, figures)) << waiting.result.out;
+  EXPECT_LT(std::stod(m[1].str()), 0.0125 / 1e-6);
+  EXPECT_NEAR(std::stod(m[2].str()), std::stod(m[1].str()), 0.05 * std::stod(m[1].str()));
 }
 
 }  // namespace
