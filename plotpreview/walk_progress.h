@@ -37,6 +37,15 @@ class walk_progress {
       check();
     }
   }
+  // Many pulses at once (a train along one axis): a check when the count
+  // passes a multiple of 2^16.
+  void pulses(std::int64_t count) {
+    const std::int64_t before = pulses_;
+    pulses_ += count;
+    if ((before | check_mask) < pulses_) {
+      check();
+    }
+  }
   void segment() {
     if ((++segments_ & check_mask) == 0) {
       check();

@@ -48,6 +48,15 @@ TEST(WalkProgress, ReadsTheClockOnlyEveryCheckOfPulsesOrSegments) {
   EXPECT_EQ(t.time.reads, 2);
   t.pulses(3 * per_check);
   EXPECT_EQ(t.time.reads, 5);
+  // A train: one read when it passes a multiple, however far.
+  t.progress.pulses(per_check - 1);
+  EXPECT_EQ(t.time.reads, 5);
+  t.progress.pulses(1);
+  EXPECT_EQ(t.time.reads, 6);
+  t.progress.pulses(10 * per_check + 5);
+  EXPECT_EQ(t.time.reads, 7);
+  t.progress.pulses(0);
+  EXPECT_EQ(t.time.reads, 7);
 }
 
 TEST(WalkProgress, AShortWalkPrintsNothing) {
