@@ -88,4 +88,5 @@ void use_simulated_board_in(const std::string& folder) {
   ::unsetenv("BOARDSIM_LOG");
   ::unsetenv("BOARDSIM_VCD");
   ::unsetenv("BOARDSIM_FAULT");
+  ::unsetenv("BOARDSIM_CALL_US");
 }

@@ -25,8 +25,8 @@ class bench_folder {
 // std::runtime_error when it cannot.
 void write_file(const std::string& path, const std::string& text);
 
-// Points the simulated board at folder and switches its call log and trace
-// off: BOARDSIM_DIR=folder, BOARDSIM_LOG, BOARDSIM_VCD and BOARDSIM_FAULT
-// unset. The library reads them on its first call, so this must come
-// before port_open().
+// Points the simulated board at folder and switches its call log, trace
+// and call delay off: BOARDSIM_DIR=folder, BOARDSIM_LOG, BOARDSIM_VCD,
+// BOARDSIM_FAULT and BOARDSIM_CALL_US unset. The library reads them on its
+// first call, so this must come before port_open().
 void use_simulated_board_in(const std::string& folder);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "board_codes.h"
+#include "call_delay.h"
 #include "call_log.h"
 #include "call_observer.h"
 #include "digital_output_library.h"
@@ -64,11 +65,12 @@ struct mapped_state_file {
 };
 mapped_state_file mapped_state;
 
-constinit std::array<call_observer*, 2> observers = {};  // the log and the trace
+constinit std::array<call_observer*, 3> observers = {};  // the log, the trace, the call delay
 constinit std::size_t observer_count = 0;
 
 constinit call_log the_log;
 constinit vcd_trace the_trace;
+constinit call_delay the_delay;
 
 void print_report(const char* function, std::string_view message) {
   platform::write_error(report_line(function, message));
@@ -194,6 +196,18 @@ int initialise(const char* function) {
       if (result == code::ok) {
         result = c;
       }
+    }
+  }
+  const std::string delay_setting = platform::environment("BOARDSIM_CALL_US");
+  if (!delay_setting.empty()) {
+    if (const auto nanoseconds = call_delay_nanoseconds(delay_setting)) {
+      if (*nanoseconds > 0) {
+        the_delay.set_nanoseconds(*nanoseconds);
+        attach_observer(the_delay);
+      }
+    } else if (lib.reporting) {
+      print_report(function, "unknown BOARDSIM_CALL_US value \"" + delay_setting +
+                                 "\" ignored (microseconds, 0 to 1000000)");
     }
   }
   return result;

@@ -50,8 +50,8 @@ class call_observer {
   ~call_observer() = default;
 };
 
-// Attaches an observer for the rest of the process; at most two, the call
-// log and the trace. Returns false when there is no room. Not for use while
+// Attaches an observer for the rest of the process; at most three, the
+// call log, the trace and the call delay. Returns false when there is no room. Not for use while
 // another thread calls the library.
 bool attach_observer(call_observer& observer);
 

@@ -30,8 +30,8 @@
 
 namespace {
 
-// Each axis's wait is measured for at most this long; both together stay
-// within tens of milliseconds.
+// Each axis's wait is measured for about this long of the processor clock
+// (pace_timing.h); both together stay within tens of milliseconds.
 constexpr double pace_budget_seconds = 0.015;
 
 constexpr const char* program = "plotpreview";

@@ -8,6 +8,7 @@
 
 #include "axis_scale.h"
 #include "duration_estimate.h"
+#include "processor_clock.h"
 #include "report_text.h"
 
 namespace {
@@ -41,18 +42,39 @@ std::string pace_text(const char* name, const pace_timing& timing, std::int32_t 
   return text;
 }
 
-// An axis moving alone: one step per wait and two board calls.
+// An axis moving alone: one step per wait and two board calls. Without a
+// wait (a delay of 0 or below) only the board's calls set its pace: with no
+// time given for them there is no figure to print.
+bool feed_set_by_board_alone(std::int32_t delay, const preview_facts& facts) {
+  return delay <= 0 && (!facts.call_time_given || facts.seconds_per_call == 0.0);
+}
+
 std::string feed_text(const char* name, const axis_config& a, const pace_timing& timing,
-                      double seconds_per_call) {
+                      std::int32_t delay, const preview_facts& facts) {
   if (axis_stands_still(a)) {
     return format("%s does not move", name);
   }
+  if (feed_set_by_board_alone(delay, facts)) {
+    return format("%s as fast as the board takes its calls", name);
+  }
   const double feed =
-      std::fabs(steps_to_mm(1, a)) / (timing.seconds_per_pace + 2.0 * seconds_per_call);
+      std::fabs(steps_to_mm(1, a)) / (timing.seconds_per_pace + 2.0 * facts.seconds_per_call);
   if (!std::isfinite(feed)) {  // a step of nearly the largest double in mm
     return format("%s beyond %.4g mm/s", name, std::numeric_limits<double>::max());
   }
-  return format("%s %.4g mm/s", name, feed);
+  return format(delay <= 0 ? "%s %.4g mm/s, the board's calls alone" : "%s %.4g mm/s", name, feed);
+}
+
+std::string feed_line(const preview_facts& facts) {
+  const char* note =
+      feed_set_by_board_alone(facts.delay_x, facts) || feed_set_by_board_alone(facts.delay_y, facts)
+          ? " (no wait between pulses: porttime measures the board's calls, for --call-time)\n"
+      : facts.call_time_given
+          ? " (one axis moving alone)\n"
+          : " (one axis moving alone, on the simulated board: a real board's calls make it "
+            "slower, see --call-time)\n";
+  return "Feed: " + feed_text("X", facts.config.x, facts.pace_x, facts.delay_x, facts) + ", " +
+         feed_text("Y", facts.config.y, facts.pace_y, facts.delay_y, facts) + note;
 }
 
 // The exit point's coordinate on the axis where the path left: four
@@ -125,16 +147,22 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   text += "Extent: X " + extent(path.low().x, path.high().x, c.x) + ", Y " +
           extent(path.low().y, path.high().y, c.y) + "\n";
   text += "Estimated duration: " + clock_text(estimate.total_seconds) +
-          format(" (%.3f s) on this machine\n", estimate.total_seconds);
+          format(" (%.3f s) on this machine, when no other program competes for the processor\n",
+                 estimate.total_seconds);
   text += format("  pacing:      %.3f s: ", estimate.pacing_seconds) +
           pace_text("X", facts.pace_x, facts.delay_x) + ", " +
-          pace_text("Y", facts.pace_y, facts.delay_y) + ", measured now\n";
+          pace_text("Y", facts.pace_y, facts.delay_y) +
+          format(processor_clock_is_thread_time()
+                     ? ", measured now (the median of %d slices of processor time)\n"
+                     : ", measured now (the fastest of %d slices)\n",
+                 pace_slices);
   text += format("  board calls: %.3f s: %.4g us per call, ", estimate.call_seconds,
                  facts.seconds_per_call * 1e6) +
-          (facts.call_time_given ? "as given" : "the simulated board's (--call-time for a real board)") +
+          (facts.call_time_given ? "as given"
+                                 : "the simulated board's (--call-time for a real board; porttime "
+                                   "measures it)") +
           "\n";
-  text += "Feed: " + feed_text("X", c.x, facts.pace_x, facts.seconds_per_call) + ", " +
-          feed_text("Y", c.y, facts.pace_y, facts.seconds_per_call) + " (one axis moving alone)\n";
+  text += feed_line(facts);
   if (facts.travel) {
     text += travel_text(facts, run);
   }

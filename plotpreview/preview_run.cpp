@@ -22,6 +22,7 @@ void preview_run::walk_ends() {
   }
   levels_ = replay_->levels();
   walking_ = false;
+  progress_.finish();
 }
 
 void preview_run::pulse_train(stepper_port::line line, std::int64_t count, double&,
@@ -32,6 +33,7 @@ void preview_run::pulse_train(stepper_port::line line, std::int64_t count, doubl
   const std::int64_t calls_before = calls_;
   replay_->pulses_of(line, count);
   calls_ += 2 * count;
+  progress_.pulses(count);
   if (left_ || count <= 0) {
     return;
   }

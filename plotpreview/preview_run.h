@@ -15,6 +15,7 @@
 #include "port_wiring.h"
 #include "replay.h"
 #include "travel_box.h"
+#include "walk_progress.h"
 
 // Where the path first left the allowed travel.
 struct travel_exit {
@@ -45,8 +46,11 @@ class preview_run {
       return;
     }
     replay_->write(line, level);
-    if (level == 0 && (line == stepper_port::X_STEP || line == stepper_port::Y_STEP) && !left_) {
-      check_travel(line);
+    if (level == 0 && (line == stepper_port::X_STEP || line == stepper_port::Y_STEP)) {
+      progress_.pulse();
+      if (!left_) {
+        check_travel(line);
+      }
     }
   }
 
@@ -61,6 +65,7 @@ class preview_run {
       segment_ends();
     }
     ++segments_;
+    progress_.segment();
   }
 
   // The waits are not performed: their length follows from the pulses.
@@ -126,4 +131,5 @@ class preview_run {
   double dwell_seconds_ = 0.0;
   bool left_ = false;
   travel_exit exit_;
+  walk_progress progress_;  // on standard error, while a long walk goes on
 };

@@ -139,14 +139,25 @@ TEST_F(faults, NoBoardFaultMakesBoardZeroAbsent) {
   EXPECT_FALSE(fs::exists(state_folder()));
 }
 
-TEST_F(faults, UnknownFaultSettingIsReportedOnceAndIgnored) {
-  const auto r = drive("revision 6.1 config 0 10 1 bit 0 10 3 1",
-                       {{"BOARDSIM_FAULT", "sometimes"}});
-  EXPECT_EQ(r.out, codes({0, 0, 0}));
-  EXPECT_EQ(r.err, report("cbDeclareRevision",
-                          "unknown BOARDSIM_FAULT value \"sometimes\" ignored "
-                          "(known: noboard)"));
-  EXPECT_EQ(state(), "00010000");
+TEST_F(faults, UnknownSettingsAreReportedOnceAndIgnored) {
+  const std::string call_us_known = " ignored (microseconds, 0 to 1000000)";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"BOARDSIM_FAULT", "sometimes"},  {"BOARDSIM_CALL_US", "-1"},
+      {"BOARDSIM_CALL_US", "1e3"},      {"BOARDSIM_CALL_US", "1000000.5"},
+      {"BOARDSIM_CALL_US", " 5"},       {"BOARDSIM_CALL_US", "fast"},
+      {"BOARDSIM_CALL_US", "."},
+  };
+  for (const auto& [name, value] : cases) {
+    SCOPED_TRACE(name + "=" + value);
+    fs::remove_all(state_folder());
+    const auto r = drive("revision 6.1 config 0 10 1 bit 0 10 3 1", {{name, value}});
+    EXPECT_EQ(r.out, codes({0, 0, 0}));
+    EXPECT_EQ(r.err, report("cbDeclareRevision",
+                            "unknown " + name + " value \"" + value + "\"" +
+                                (name == "BOARDSIM_FAULT" ? " ignored (known: noboard)"
+                                                          : call_us_known)));
+    EXPECT_EQ(state(), "00010000");
+  }
 }
 
 }  // namespace

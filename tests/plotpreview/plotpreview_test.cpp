@@ -221,7 +221,10 @@ TEST_F(Plotpreview, APathBeyondTheMemoryEndsInOrder) {
       "/bin/sh", {"-c", "ulimit -v 25000; printf '19 0.75 0\\n' | \"$P\" dragon --svg path.svg"},
       {{"P", PLOTPREVIEW_PROGRAM}}, {}, work_folder);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_TRUE(r.err.starts_with("plotpreview: out of memory after ")) << r.err;
+  // After the walk's progress lines, if it got that far.
+  static const std::regex ends(R"(^(plotpreview: walking the path, [^\n]*\n)*)"
+                                R"(plotpreview: out of memory after [^\n]*\n$)");
+  EXPECT_TRUE(std::regex_search(r.err, ends)) << r.err;
   EXPECT_EQ(r.out.find("Preview of the run"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(work_folder + "/path.svg"));
 }
@@ -271,8 +274,8 @@ TEST_F(Plotpreview, BadUsageEndsWithStatusTwoAndTheUsageLine) {
   }
   const program_run help = preview("", {"--help"});
   EXPECT_EQ(help.result.exit_code, 0);
-  for (const char* topic : {"Usage: plotpreview", "--svg", "--travel", "--call-time", "h:mm:ss",
-                            "Exit status"}) {
+  for (const char* topic : {"Usage: plotpreview", "--svg", "--travel", "--call-time", "porttime",
+                            "h:mm:ss", "Exit status"}) {
     EXPECT_NE(help.result.out.find(topic), std::string::npos) << topic;
   }
 }
@@ -357,5 +360,5 @@ TEST_F(Plotpreview, FiguresBeyondAnyTableStayWholeLines) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find("Path length: 4.0330e+303 mm\n"), std::string::npos) << out;
-  EXPECT_TRUE(out.ends_with("(one axis moving alone)\n")) << out;
+  EXPECT_TRUE(out.ends_with("porttime measures the board's calls, for --call-time)\n")) << out;
 }

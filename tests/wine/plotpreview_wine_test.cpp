@@ -4,9 +4,6 @@
 // spot. Skipped outside the Windows stage, as the comparison beside it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -14,7 +11,7 @@
 #include <vector>
 
 #include "process_runner.h"
-#include "wine_support.h"
+#include "wine_stage.h"
 
 namespace fs = std::filesystem;
 
@@ -39,18 +36,15 @@ std::string without_timing(std::string text) {
 }
 
 TEST(PlotpreviewUnderWine, ReportsAsOnLinuxWithoutAnyBoardDll) {
-  const char* build = std::getenv("STEPTABLE_WINDOWS_BUILD");
-  if (build == nullptr) {
+  const auto stage = wine_stage_for("plotpreview");
+  if (!stage) {
     GTEST_SKIP() << "STEPTABLE_WINDOWS_BUILD is not set: run tools/run-windows-tests";
   }
-  const std::string loader = wine_support::wine_loader();
-  const fs::path root =
-      fs::temp_directory_path() / ("steptable-wine-plotpreview-" + std::to_string(::getpid()));
-  fs::remove_all(root);
-  fs::create_directories(root / "programs");
+  const fs::path& root = stage->root;
+  const std::string& loader = stage->loader;
   fs::create_directories(root / "work");
   const fs::path exe = root / "programs" / "plotpreview.exe";
-  fs::copy_file(fs::path(build) / "plotpreview" / "plotpreview.exe", exe);
+  fs::copy_file(stage->build / "plotpreview" / "plotpreview.exe", exe);
 
   const char* const demo = "400 5.0 1\n400 5.0 0\n";
   const preview_case cases[] = {

@@ -1,0 +1,41 @@
+#include "call_delay.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform.h"
+
+namespace boardsim {
+
+void call_delay::spin() const {
+  const std::uint64_t end = platform::monotonic_nanoseconds() + nanoseconds_;
+  while (platform::monotonic_nanoseconds() < end) {
+  }
+}
+
+std::optional<std::uint64_t> call_delay_nanoseconds(std::string_view setting) {
+  // Digits and at most one point: no sign, exponent, blank or hex.
+  bool point = false;
+  bool digit = false;
+  for (const char c : setting) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) {
+    return std::nullopt;
+  }
+  const std::string text(setting);
+  const double microseconds = std::strtod(text.c_str(), nullptr);
+  if (!(microseconds <= 1e6)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(std::llround(microseconds * 1000.0));
+}
+
+}  // namespace boardsim
