@@ -70,7 +70,7 @@ TEST_F(Estimate, FollowsTheBoardsTimePerCall) {
   const double estimate = number_after(preview.result.out, total);
   ASSERT_GT(board_calls, 100.0) << preview.result.out;
   EXPECT_NEAR(number_after(preview.result.out, call_seconds),
-              board_calls * std::stod(call_time) * 1e-6, 0.0005)
+              board_calls * std::stod(call_time) * 1e-6, 0.001)  // printed to 3 decimals
       << preview.result.out;
   EXPECT_GE(estimate, board_calls * 400e-6) << preview.result.out;
 
