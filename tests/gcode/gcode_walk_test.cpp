@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "gcode_path.h"
+#include "gcode_reader.h"
+#include "recording_output.h"
+
+namespace {
+
+motion_state calibration(double kx, double ky, int dir_x, int dir_y) {
+  motion_state motion;
+  motion.kx = kx;
+  motion.ky = ky;
+  motion.dir_x = dir_x;
+  motion.dir_y = dir_y;
+  motion.delay_x = 0;
+  motion.delay_y = 0;
+  return motion;
+}
+
+gcode_program program_of(const char* text) {
+  gcode_reading reading = read_gcode_text(text, "p.nc");
+  EXPECT_EQ(reading.error, "");
+  return std::move(reading.program);
+}
+
+}  // namespace
+
+TEST(GcodeWalk, TheToolEndsOnTheProgramsEndAndPassesEveryMovesEnd) {
+  struct row {
+    const char* text;
+    double end_x, end_y;  // the program's end point on the table, mm
+  };
+  for (const row& c : {
+           row{"G1 X10 Y5\nX-3.33 Y7.777\nG0 X0.0001 Y-12.5\n", 0.0001, -12.5},
+           row{"G1 X10\nG3 X0 Y10 I-10 J0\nG2 X10 Y0 I0 J-10\n", 10, 0},
+           row{"G1 X10\nG2 X0 Y10 R10\nG3 X-10 Y0 R-10\n", -10, 0},
+           row{"G1 X5\nG2 I-5\nG3 J3.3\n", 5, 0},  // full circles both ways
+           row{"G91 G1 X1.01 Y0.99\nX1.01 Y0.99\nG2 X2 Y0 I1 J0\nG90 G1 X0\n", 0, 1.98},
+           row{"G20 G1 X1 Y1\nG3 X0 Y2 I-1\nG21 G1 X3\n", 3, 50.8},
+           row{"G1 X10 Y10\nG92 X0 Y0\nG1 X5 Y-5\nG92 X100\nG2 X90 Y-5 I-5\n", 5, 5},
+           row{"T1 M6 S1000 M3\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X7.3 Y2.2 F50\nM5\nG0 Z5\nM30\n",
+               7.3, 2.2},
+       }) {
+    for (const motion_state& calibrated : {calibration(80, 80, 1, 0), calibration(3.3, 17.1, 0, 1)}) {
+      SCOPED_TRACE(testing::Message() << c.text << "at " << calibrated.kx << ", " << calibrated.ky
+                                      << " steps per mm");
+      const gcode_program program = program_of(c.text);
+      motion_state motion = calibrated;
+      recording_output out;
+      out.dir_x = motion.dir_x;
+      out.dir_y = motion.dir_y;
+      gcode_walk_state walk;
+      gcode_walk_through(out, program, walk, motion);
+
+      const whole_steps end = nearest_steps(c.end_x, c.end_y, motion.kx, motion.ky);
+      EXPECT_EQ((whole_steps{out.x, out.y}), end);
+      EXPECT_EQ(walk.at, end);
+      EXPECT_EQ(motion.pos_x, static_cast<double>(end.x));
+      EXPECT_EQ(motion.pos_y, static_cast<double>(end.y));
+      for (const gcode_move& move : program.moves) {
+        const whole_steps at = nearest_steps(move.x, move.y, motion.kx, motion.ky);
+        EXPECT_TRUE(out.visited.contains({at.x, at.y})) << "line " << move.line;
+      }
+    }
+  }
+}
+
+TEST(GcodeWalk, ArcsAreDrawnAsChordsAndDwellsGoToTheOutput) {
+  const gcode_program program = program_of("G1 X10\nG4 P1.5\nG3 I-10\nG4 P0\n");
+  motion_state motion = calibration(80, 80, 0, 0);
+  recording_output out;
+  gcode_walk_state walk;
+  gcode_walk_through(out, program, walk, motion);
+  EXPECT_EQ(out.segments, 1 + 71);  // the line, then the circle's chords
+  EXPECT_EQ(out.dwelt, 1.5);
+  EXPECT_NE(out.calls.find("w1.500000 S"), std::string::npos);
+  EXPECT_EQ(walk.next, program.moves.size());
+  // Round the circle, each chord's end within a step of the circle.
+  EXPECT_GT(out.visited.size(), static_cast<std::size_t>(2 * 3.14159 * 800 * 0.9));
+  for (const auto& [x, y] : out.visited) {
+    if (y != 0) {  // off the line to the circle
+      EXPECT_NEAR(std::hypot(x, y), 800.0, 0.01 * 80 + 1.5) << x << ", " << y;
+    }
+  }
+}
+
+TEST(GcodeWalk, TheStepRangeCheckNamesTheFirstLineBeyondIt) {
+  struct row {
+    const char* text;
+    double kx;
+    std::int32_t line;  // 0: accepted
+  };
+  for (const row& c : {
+           row{"G1 X10\nX26843545.5\nX0\n", 80, 0},      // 2147483640 steps: inside
+           row{"G1 X10\nX26843546\nX1000000000\n", 80, 2},      // 2147483680 steps
+           row{"G1 Y-26843546\n", 80, 1},
+           row{"G1 X1000000\nG2 I1000000\n", 1500, 2},  // the circle reaches 3e6 mm
+           row{"G1 X1000000\nG2 X999999.5 Y-1000 I-1000000\n", 1500, 0},
+           row{"G1 X-1\nG2 X1 R100000000\n", 1000, 0},   // a short arc of a huge circle
+           row{"G1 X-1\nG2 X1 R-100000000\n", 1000, 2},  // the long way round it
+       }) {
+    SCOPED_TRACE(c.text);
+    const gcode_step_refusal refusal = check_gcode_steps(program_of(c.text), c.kx, c.kx);
+    EXPECT_EQ(refusal.line, c.line);
+  }
+}
