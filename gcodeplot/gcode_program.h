@@ -10,7 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <type_traits>
 
 enum class gcode_move_kind : std::uint8_t {
   line,     // G1
@@ -32,6 +32,7 @@ struct gcode_move {
 // The figure the memory use of a program is stated in.
 inline constexpr std::size_t gcode_move_bytes = 40;
 static_assert(sizeof(gcode_move) == gcode_move_bytes);
+static_assert(std::is_trivially_copyable_v<gcode_move>);  // moved by realloc
 
 inline bool is_arc(gcode_move_kind kind) {
   return kind == gcode_move_kind::arc_cw || kind == gcode_move_kind::arc_ccw;
@@ -56,7 +57,40 @@ struct gcode_summary {
   bool ended_by_code = false;      // M2 or M30 met; later lines not read
 };
 
+// The moves of a program in one block of memory, grown with realloc: where
+// the system can, a large block grows in place (Linux remaps its pages), so
+// reading a program never holds two copies of its moves, and the pages
+// beyond the last move are never touched. Throws std::bad_alloc when
+// memory runs out.
+class gcode_moves {
+ public:
+  gcode_moves() = default;
+  gcode_moves(gcode_moves&& other) noexcept;
+  gcode_moves& operator=(gcode_moves&& other) noexcept;
+  gcode_moves(const gcode_moves&) = delete;
+  gcode_moves& operator=(const gcode_moves&) = delete;
+  ~gcode_moves();
+
+  void push_back(const gcode_move& move);
+  void shrink_to_fit();  // capacity down to the moves held
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t capacity() const { return capacity_; }
+  const gcode_move& operator[](std::size_t k) const { return data_[k]; }
+  const gcode_move* data() const { return data_; }
+  const gcode_move* begin() const { return data_; }
+  const gcode_move* end() const { return data_ + size_; }
+
+ private:
+  void resize_block(std::size_t capacity);
+
+  gcode_move* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 struct gcode_program {
-  std::vector<gcode_move> moves;
+  gcode_moves moves;
   gcode_summary summary;
 };
