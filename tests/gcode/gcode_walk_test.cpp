@@ -107,3 +107,34 @@ TEST(GcodeWalk, TheStepRangeCheckNamesTheFirstLineBeyondIt) {
     EXPECT_EQ(refusal.line, c.line);
   }
 }
+
+namespace {
+
+struct printing_output : recording_output {
+  static constexpr bool shows_progress = true;
+};
+
+}  // namespace
+
+TEST(GcodeWalk, ProgressEveryHundredMovesAndAClosingLine) {
+  std::string text = "G1\n";
+  for (int k = 1; k <= 250; ++k) {
+    text += "X" + std::to_string(k % 2 == 0 ? 0.5 * k : 0.0) + " Y" + std::to_string(0.25 * k) + "\n";
+  }
+  text += "G4 P1\n";
+  gcode_path path;
+  path.file_name = "p.nc";
+  path.program = program_of(text.c_str());
+  motion_state motion = calibration(80, 40, 0, 0);
+  printing_output out;
+  testing::internal::CaptureStdout();
+  gcode_walk_through(out, path.program, path.walk, motion);
+  gcode_closing(path, motion);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  // Before moves 0, 100 and 200: the move's line and where the tool stands.
+  EXPECT_EQ(printed,
+            "move        0  line        2  x:      0.000 mm  y:      0.000 mm\n"
+            "move      100  line      102  x:     50.000 mm  y:     25.000 mm\n"
+            "move      200  line      202  x:    100.000 mm  y:     50.000 mm\n"
+            "250 moves made; the tool stands at x: 125.000 mm  y: 62.500 mm\n\n");
+}
