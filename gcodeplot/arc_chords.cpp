@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -57,7 +58,13 @@ mm_point arc_chord_end(const arc_geometry& arc, std::int64_t k, std::int64_t n) 
   return {arc.centre_x + radius * std::cos(angle), arc.centre_y + radius * std::sin(angle)};
 }
 
-double shortest_chord_mm(double kx, double ky) { return std::max(1.0 / std::fabs(kx), 1.0 / std::fabs(ky)); }
+double shortest_chord_mm(double kx, double ky) {
+  // An axis of 0 steps per millimetre never moves: its step does not count.
+  const double step_x = kx != 0.0 ? 1.0 / std::fabs(kx) : 0.0;
+  const double step_y = ky != 0.0 ? 1.0 / std::fabs(ky) : 0.0;
+  const double coarser = std::max(step_x, step_y);
+  return coarser > 0.0 ? coarser : std::numeric_limits<double>::infinity();
+}
 
 mm_box arc_box(const arc_geometry& arc) {
   // Every chord end lies at an angle of the sweep and a radius between the

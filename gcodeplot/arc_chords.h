@@ -45,7 +45,9 @@ std::int64_t arc_chord_count(const arc_geometry& arc, double tolerance_mm, doubl
 // The end of chord k of n (1 <= k <= n); chord n ends on the arc's end.
 mm_point arc_chord_end(const arc_geometry& arc, std::int64_t k, std::int64_t n);
 
-// One step of the coarser axis, in millimetres: the shortest chord.
+// One step of the coarser axis, in millimetres: the shortest chord. An
+// axis of 0 steps per millimetre does not count; with both, no chord is
+// short enough to cut.
 double shortest_chord_mm(double kx, double ky);
 
 // A box that holds every point of the arc's chords.

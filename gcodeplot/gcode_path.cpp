@@ -14,6 +14,10 @@
 
 namespace {
 
+// A whole-step position in millimetres; 0 on an axis of 0 steps per
+// millimetre, which never moves.
+double mm_of(double steps, double k) { return k != 0.0 ? steps / k : 0.0; }
+
 // The farther of two positions from the start, in steps.
 double farther(double a, double b) { return std::fabs(a) >= std::fabs(b) ? a : b; }
 
@@ -110,8 +114,8 @@ void gcode_setup(gcode_path& path, const motion_state& motion) {
 
 void print_gcode_progress(std::size_t index, const gcode_move& move, const motion_state& motion) {
   std::printf("move %8" PRId64 "  line %8d  x: %10.3f mm  y: %10.3f mm\n",
-              static_cast<std::int64_t>(index), move.line,
-              motion.pos_x / motion.kx, motion.pos_y / motion.ky);
+              static_cast<std::int64_t>(index), move.line, mm_of(motion.pos_x, motion.kx),
+              mm_of(motion.pos_y, motion.ky));
   std::fflush(stdout);
 }
 
@@ -121,5 +125,5 @@ void gcode_closing(const gcode_path& path, const motion_state& motion) {
     moves += path.program.moves[k].kind != gcode_move_kind::dwell ? 1 : 0;
   }
   std::printf("%" PRId64 " moves made; the tool stands at x: %.3f mm  y: %.3f mm\n\n", moves,
-              motion.pos_x / motion.kx, motion.pos_y / motion.ky);
+              mm_of(motion.pos_x, motion.kx), mm_of(motion.pos_y, motion.ky));
 }

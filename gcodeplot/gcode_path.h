@@ -67,6 +67,12 @@ void print_gcode_progress(std::size_t index, const gcode_move& move, const motio
 
 void gcode_closing(const gcode_path& path, const motion_state& motion);
 
+// The walk: every move in order, a progress line before every
+// gcode_progress_every-th (the first before any) when the output shows
+// progress. An output may also provide
+//   void move_begins(const gcode_move&);
+// to learn each move, its kind (rapid or not) included, before its
+// segments.
 template <typename Output>
 void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_state& walk,
                         motion_state& motion) {
@@ -77,6 +83,9 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
       if (walk.next % gcode_progress_every == 0) {
         print_gcode_progress(walk.next, move, motion);
       }
+    }
+    if constexpr (requires { out.move_begins(move); }) {
+      out.move_begins(move);  // e.g. a picture that draws rapid moves apart
     }
     if (move.kind == gcode_move_kind::dwell) {
       out.dwell(move.centre_x);

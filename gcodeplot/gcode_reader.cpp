@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -85,6 +86,7 @@ struct gcode_reader::state {
   // "FILE:LINE: message"; ends the reading.
   bool fail(const char* format, ...);
 
+  bool next_line();
   bool read_line(std::string_view line);
   bool is_text(std::string_view line);
   bool make_compact(std::string_view line);
@@ -177,6 +179,16 @@ bool gcode_reader::state::cut_words() {
         return fail("%s: not a finite number", shown(text.substr(start, 4)).c_str());
       }
       return fail("%c: a number must follow the letter", letter);
+    }
+    if (i + 1 < text.size() && text[i] == 'E' &&
+        (is_digit(text[i + 1]) || text[i + 1] == '+' || text[i + 1] == '-')) {
+      std::size_t exponent_end = i + 2;
+      while (exponent_end < text.size() && is_digit(text[exponent_end])) {
+        ++exponent_end;
+      }
+      // "X1 E5" reads as "X1E5" too: the message serves both.
+      return fail("%s: G-code numbers have no exponent, and E is not a word this table knows",
+                  shown(text.substr(start, exponent_end - start)).c_str());
     }
     if (word_count == static_cast<int>(std::size(words))) {
       return fail("%s: more than %d words on one line", shown(text.substr(start, i - start)).c_str(),
@@ -433,6 +445,14 @@ bool gcode_reader::state::act() {
   return true;
 }
 
+bool gcode_reader::state::next_line() {
+  if (line_number == std::numeric_limits<std::int32_t>::max()) {
+    return fail("more than %d lines", line_number);
+  }
+  ++line_number;
+  return true;
+}
+
 bool gcode_reader::state::read_line(std::string_view line) {
   result.program.summary.lines = line_number;
   return is_text(line) && make_compact(line) && cut_words() && act();
@@ -451,7 +471,9 @@ bool gcode_reader::feed(std::string_view text) {
     const std::string_view piece = text.substr(0, end);
     if (s.pending.size() + piece.size() > max_gcode_line_bytes) {
       // Whether it is text at all is worth more to the reader than its length.
-      ++s.line_number;
+      if (!s.next_line()) {
+        return false;
+      }
       const std::size_t room = max_gcode_line_bytes - s.pending.size();
       s.pending.append(piece.substr(0, room));
       if (s.is_text(s.pending)) {
@@ -463,7 +485,9 @@ bool gcode_reader::feed(std::string_view text) {
       s.pending.append(piece);
       return true;
     }
-    ++s.line_number;
+    if (!s.next_line()) {
+      return false;
+    }
     if (s.pending.empty()) {
       s.read_line(piece);
     } else {
@@ -478,8 +502,7 @@ bool gcode_reader::feed(std::string_view text) {
 
 gcode_reading gcode_reader::finish() {
   state& s = *state_;
-  if (!s.ended && !s.pending.empty()) {
-    ++s.line_number;
+  if (!s.ended && !s.pending.empty() && s.next_line()) {
     s.read_line(s.pending);
   }
   if (s.result.error.empty() && s.result.program.summary.straight + s.result.program.summary.arcs == 0) {

@@ -132,7 +132,13 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
            row{"G1 Xnan\n", "p.nc:1: XNAN: not a finite number"},
            row{"G1 X-inf\n", "p.nc:1: X: a number must follow the letter"},
            row{"G1 X\n", "p.nc:1: X: a number must follow the letter"},
-           row{"G1 X1e5\n", "p.nc:1: E5: a word this table does not know"},
+           row{"G1 X1 E5\n",  // white space does not part words
+               "p.nc:1: X1E5: G-code numbers have no exponent, and E is not a word this table "
+               "knows"},
+           row{"G2 X1 R1e300\n",
+               "p.nc:1: R1E300: G-code numbers have no exponent, and E is not a word this table "
+               "knows"},
+           row{"G1 X1 E\n", "p.nc:1: E: a number must follow the letter"},
            row{"G1 X#1\n", "p.nc:1: X: a number must follow the letter"},
            row{"G1 X1 #1\n", "p.nc:1: '#': not a word (a word is a letter and a number)"},
            row{"G1 X2000000000\n", "p.nc:1: X2000000000: a number beyond 1e+09"},
@@ -166,6 +172,9 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(read_error(std::string(c.text)), c.error);
   }
+  // A radius of 1e300 mm written out: refused by the bound, the word cut short.
+  EXPECT_EQ(read_error("G2 X1 R1" + std::string(300, '0') + "\n"),
+            "p.nc:1: R1" + std::string(22, '0') + "...: a number beyond 1e+09");
 }
 
 TEST(GcodeReader, LongLinesAreRefusedWithoutReadingThemWhole) {

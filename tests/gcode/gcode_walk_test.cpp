@@ -44,7 +44,8 @@ TEST(GcodeWalk, TheToolEndsOnTheProgramsEndAndPassesEveryMovesEnd) {
            row{"T1 M6 S1000 M3\nG0 Z5\nG0 X1 Y1\nG1 Z-1 F100\nG1 X7.3 Y2.2 F50\nM5\nG0 Z5\nM30\n",
                7.3, 2.2},
        }) {
-    for (const motion_state& calibrated : {calibration(80, 80, 1, 0), calibration(3.3, 17.1, 0, 1)}) {
+    for (const motion_state& calibrated :
+         {calibration(80, 80, 1, 0), calibration(3.3, 17.1, 0, 1), calibration(0, -25, 0, 1)}) {
       SCOPED_TRACE(testing::Message() << c.text << "at " << calibrated.kx << ", " << calibrated.ky
                                       << " steps per mm");
       const gcode_program program = program_of(c.text);
@@ -85,6 +86,15 @@ TEST(GcodeWalk, ArcsAreDrawnAsChordsAndDwellsGoToTheOutput) {
       EXPECT_NEAR(std::hypot(x, y), 800.0, 0.01 * 80 + 1.5) << x << ", " << y;
     }
   }
+
+  // An axis of 0 steps per millimetre stands still; the other's steps cut
+  // the chords.
+  motion = calibration(0, 80, 0, 0);
+  recording_output still_x;
+  walk = gcode_walk_state{};
+  gcode_walk_through(still_x, program, walk, motion);
+  EXPECT_EQ(still_x.segments, 1 + 71);
+  EXPECT_EQ(still_x.x, 0);
 }
 
 TEST(GcodeWalk, TheStepRangeCheckNamesTheFirstLineBeyondIt) {
@@ -106,6 +116,30 @@ TEST(GcodeWalk, TheStepRangeCheckNamesTheFirstLineBeyondIt) {
     const gcode_step_refusal refusal = check_gcode_steps(program_of(c.text), c.kx, c.kx);
     EXPECT_EQ(refusal.line, c.line);
   }
+}
+
+namespace {
+
+// Writes "R" for each rapid move's segment, "-" for the others'.
+struct kind_output : recording_output {
+  bool rapid = false;
+  std::string kinds;
+  void move_begins(const gcode_move& move) { rapid = move.kind == gcode_move_kind::rapid; }
+  void segment_begins() {
+    recording_output::segment_begins();
+    kinds += rapid ? 'R' : '-';
+  }
+};
+
+}  // namespace
+
+TEST(GcodeWalk, AnOutputMayLearnWhichSegmentsAreRapid) {
+  const gcode_program program = program_of("G0 X1\nG1 X2\nG0 Y1\nG4 P1\nG2 X2 Y-1 J-1\nG0 X0 Y0\n");
+  motion_state motion = calibration(1, 1, 0, 0);
+  kind_output out;
+  gcode_walk_state walk;
+  gcode_walk_through(out, program, walk, motion);
+  EXPECT_EQ(out.kinds, "R-R" + std::string(static_cast<std::size_t>(out.segments - 4), '-') + "R");
 }
 
 namespace {
