@@ -20,6 +20,19 @@ motion_state calibration(double kx, double ky, int dir_x, int dir_y) {
   return motion;
 }
 
+// A whole walk of the program through a fresh output, from the origin.
+template <typename Output = recording_output>
+struct walked {
+  Output out;
+  gcode_walk_state walk;
+
+  walked(const gcode_program& program, motion_state& motion) {
+    out.dir_x = motion.dir_x;
+    out.dir_y = motion.dir_y;
+    gcode_walk_through(out, program, walk, motion);
+  }
+};
+
 gcode_program program_of(const char* text) {
   gcode_reading reading = read_gcode_text(text, "p.nc");
   EXPECT_EQ(reading.error, "");
@@ -50,11 +63,7 @@ TEST(GcodeWalk, TheToolEndsOnTheProgramsEndAndPassesEveryMovesEnd) {
                                       << " steps per mm");
       const gcode_program program = program_of(c.text);
       motion_state motion = calibrated;
-      recording_output out;
-      out.dir_x = motion.dir_x;
-      out.dir_y = motion.dir_y;
-      gcode_walk_state walk;
-      gcode_walk_through(out, program, walk, motion);
+      const auto [out, walk] = walked<>(program, motion);
 
       const whole_steps end = nearest_steps(c.end_x, c.end_y, motion.kx, motion.ky);
       EXPECT_EQ((whole_steps{out.x, out.y}), end);
@@ -72,9 +81,7 @@ TEST(GcodeWalk, TheToolEndsOnTheProgramsEndAndPassesEveryMovesEnd) {
 TEST(GcodeWalk, ArcsAreDrawnAsChordsAndDwellsGoToTheOutput) {
   const gcode_program program = program_of("G1 X10\nG4 P1.5\nG3 I-10\nG4 P0\n");
   motion_state motion = calibration(80, 80, 0, 0);
-  recording_output out;
-  gcode_walk_state walk;
-  gcode_walk_through(out, program, walk, motion);
+  const auto [out, walk] = walked<>(program, motion);
   EXPECT_EQ(out.segments, 1 + 71);  // the line, then the circle's chords
   EXPECT_EQ(out.dwelt, 1.5);
   EXPECT_NE(out.calls.find("w1.500000 S"), std::string::npos);
@@ -90,9 +97,7 @@ TEST(GcodeWalk, ArcsAreDrawnAsChordsAndDwellsGoToTheOutput) {
   // An axis of 0 steps per millimetre stands still; the other's steps cut
   // the chords.
   motion = calibration(0, 80, 0, 0);
-  recording_output still_x;
-  walk = gcode_walk_state{};
-  gcode_walk_through(still_x, program, walk, motion);
+  const recording_output still_x = walked<>(program, motion).out;
   EXPECT_EQ(still_x.segments, 1 + 71);
   EXPECT_EQ(still_x.x, 0);
 }
@@ -136,9 +141,7 @@ struct kind_output : recording_output {
 TEST(GcodeWalk, AnOutputMayLearnWhichSegmentsAreRapid) {
   const gcode_program program = program_of("G0 X1\nG1 X2\nG0 Y1\nG4 P1\nG2 X2 Y-1 J-1\nG0 X0 Y0\n");
   motion_state motion = calibration(1, 1, 0, 0);
-  kind_output out;
-  gcode_walk_state walk;
-  gcode_walk_through(out, program, walk, motion);
+  const kind_output out = walked<kind_output>(program, motion).out;
   EXPECT_EQ(out.kinds, "R-R" + std::string(static_cast<std::size_t>(out.segments - 4), '-') + "R");
 }
 
