@@ -1,8 +1,9 @@
 // The stepping engine at delay 0 on the simulated board with the call log
-// off: pulses per second through step_segment, against a minimal loop in
-// this program that makes the same accumulator steps and the same line
-// writes (two direction lines per segment, pulse high, pulse low) into
-// bare_store_board, whose write is one byte store into a mapped page.
+// off: pulses per second through step_segment, against a minimal loop: the
+// engine's own rule through an output that makes the same line writes (two
+// direction lines per segment, pulse high, pulse low) into
+// bare_store_board, whose write is one byte store into a mapped page, and
+// performs no wait.
 //
 // Each benchmark repeats rounds of one shape: from the origin out to a far
 // point and back. Pulses per round are counted once by running the minimal
@@ -18,23 +19,26 @@
 //                                   and their ratio engine_over_minimal
 //   ladder/SHAPE                    the minimal loop with the engine's pieces
 //                                   put back one at a time (see
-//                                   minimal_segment), round-robin: 1_bare ...
-//                                   7_engine, the Mpulses_per_s of each step
+//                                   bare_output), round-robin: 1_bare ...
+//                                   4_engine, the Mpulses_per_s of each step
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bare_store_board.h"
 #include "bench_folder.h"
 #include "bench_timer.h"
+#include "board_output.h"
 #include "digital_output_library.h"
 #include "machine_config.h"
 #include "motion_state.h"
 #include "pacing_delay.h"
+#include "step_engine.h"
 #include "stepper_port.h"
 
 namespace {
@@ -53,89 +57,39 @@ constexpr segment_shape shapes[] = {
     {"axis_300", 300.0, 0.0},          // the dragon's moves: 1.5 mm at 200 steps/mm
 };
 
-// The minimal loop: step_segment's arithmetic and line writes, no checks,
-// no pacing. Write is bare_bit_out when timed, a counting write when the
-// round's pulses are counted.
+// The minimal loop: the engine's own rule (step_engine.h) through a bare
+// output, whose write is Write and whose wait is none, so the baseline is
+// the engine itself less the board and the pacing and cannot drift from
+// it. Write is bare_bit_out when timed, a counting write when the round's
+// pulses are counted.
 //
-// The same loop with the engine's pieces put back one at a time shows what
+// The same rule with the engine's pieces put back one at a time shows what
 // each costs (the "ladder" benchmarks): Write = cbDBitOut, the simulated
-// board's write with its checks; pulse_kind::paced, pace(total, delay)
-// after every pulse; pulse_kind::port_layer, the port layer's step_pulse
-// and set_line in place of the direct writes; port_layer_paced, those plus
-// pace: the engine's calls.
+// board's write with its checks; Paced, pace(total, delay) after every
+// pulse; both: the engine on the board.
 // run_ladder times them all.
 using line_write = int (*)(int board, int port, int bit, int level);
 
-enum class pulse_kind { bare, paced, port_layer, port_layer_paced };
-
-struct minimal_state {
-  double pos_x = 0.0;
-  double pos_y = 0.0;
-  int dir_x = 0;
-  int dir_y = 1;
-  double pacing_total = 0.0;
-  std::int32_t delay = 0;
+template <line_write Write, bool Paced = false>
+struct bare_output {
+  static constexpr bool on_the_table = false;
+  void declare_revision(float) {}
+  void error_handling(int, int) {}
+  void configure_port(int, int, int) {}
+  void walk_begins(const machine_config&) {}
+  void walk_ends() {}
+  void segment_begins() {}
+  void bit_out(stepper_port::line line, int level) {
+    Write(stepper_port::board, stepper_port::port, line, level);
+  }
+  void pace(double& pacing_total, std::int32_t delay_units) {
+    if constexpr (Paced) {
+      ::pace(pacing_total, delay_units);
+    }
+  }
+  void dwell(double) {}
+  [[noreturn]] void stop_overlong_segment() { std::abort(); }
 };
-
-constexpr bool through_port_layer(pulse_kind kind) {
-  return kind == pulse_kind::port_layer || kind == pulse_kind::port_layer_paced;
-}
-
-template <line_write Write, pulse_kind Kind>
-void pulse(minimal_state& s, int line) {
-  if constexpr (through_port_layer(Kind)) {
-    stepper_port::step_pulse(static_cast<stepper_port::line>(line));
-  } else {
-    Write(0, 10, line, 1);
-    Write(0, 10, line, 0);
-  }
-  if constexpr (Kind == pulse_kind::paced || Kind == pulse_kind::port_layer_paced) {
-    pace(s.pacing_total, s.delay);
-  }
-}
-
-template <line_write Write, pulse_kind Kind>
-void direction(int line, int level) {
-  if constexpr (through_port_layer(Kind)) {
-    stepper_port::set_line(static_cast<stepper_port::line>(line), level);
-  } else {
-    Write(0, 10, line, level);
-  }
-}
-
-template <line_write Write, pulse_kind Kind = pulse_kind::bare>
-void minimal_segment(minimal_state& s, double target_x, double target_y) {
-  const double dx = target_x - s.pos_x;
-  const double dy = target_y - s.pos_y;
-  const double length = std::sqrt(dy * dy + dx * dx);
-  double ux = 0.0;
-  double uy = 0.0;
-  if (length > 0.0) {
-    ux = dx / length;
-    uy = dy / length;
-  }
-  const double abs_ux = std::fabs(ux);
-  const double abs_uy = std::fabs(uy);
-  direction<Write, Kind>(1, dx >= 0.0 ? s.dir_x : 1 - s.dir_x);
-  direction<Write, Kind>(4, dy >= 0.0 ? s.dir_y : 1 - s.dir_y);
-  const auto n = static_cast<std::int32_t>(length);
-  double acc_x = 0.0;
-  double acc_y = 0.0;
-  for (std::int32_t i = 1; i < n; ++i) {
-    acc_x = acc_x + abs_ux;
-    acc_y = acc_y + abs_uy;
-    if (acc_x > 1.0) {
-      acc_x = acc_x - 1.0;
-      pulse<Write, Kind>(s, 0);
-    }
-    if (acc_y > 1.0) {
-      acc_y = acc_y - 1.0;
-      pulse<Write, Kind>(s, 3);
-    }
-  }
-  s.pos_x = s.pos_x + static_cast<double>(n) * ux;
-  s.pos_y = s.pos_y + static_cast<double>(n) * uy;
-}
 
 std::int64_t counted_pulses = 0;
 int counting_bit_out(int /*board*/, int /*port*/, int bit, int level) {
@@ -145,12 +99,13 @@ int counting_bit_out(int /*board*/, int /*port*/, int bit, int level) {
   return 0;
 }
 
-template <line_write Write, pulse_kind Kind = pulse_kind::bare>
-void minimal_round(minimal_state& s, const segment_shape& shape) {
+template <line_write Write, bool Paced = false>
+void minimal_round(motion_state& s, const segment_shape& shape) {
+  bare_output<Write, Paced> out;
   s.pos_x = 0.0;
   s.pos_y = 0.0;
-  minimal_segment<Write, Kind>(s, shape.far_x, shape.far_y);
-  minimal_segment<Write, Kind>(s, 0.0, 0.0);
+  step_segment_through(out, s, shape.far_x, shape.far_y);
+  step_segment_through(out, s, 0.0, 0.0);
 }
 
 void engine_round(motion_state& m, const segment_shape& shape) {
@@ -177,7 +132,7 @@ struct shape_count {
 shape_count count_round(const segment_shape& shape) {
   shape_count count;
   counted_pulses = 0;
-  minimal_state s;
+  motion_state s = engine_state(0);
   minimal_round<counting_bit_out>(s, shape);
   count.pulses_per_round = counted_pulses;
 
@@ -219,12 +174,12 @@ void run_engine(benchmark::State& state, const segment_shape& shape, const shape
            static_cast<double>(state.iterations()) * count.pulses_per_round, seconds);
 }
 
-template <line_write Write, pulse_kind Kind = pulse_kind::bare>
+template <line_write Write>
 void run_minimal(benchmark::State& state, const segment_shape& shape, const shape_count& count) {
-  minimal_state s;
+  motion_state s = engine_state(0);
   const auto start = thread_cpu_seconds();
   for (auto _ : state) {
-    minimal_round<Write, Kind>(s, shape);
+    minimal_round<Write>(s, shape);
   }
   const double seconds = seconds_since(start);
   benchmark::DoNotOptimize(s.pacing_total);
@@ -242,7 +197,7 @@ void run_engine_over_minimal(benchmark::State& state, const segment_shape& shape
   const std::int64_t batch =
       count.pulses_per_round >= 20000 ? 1 : 20000 / (count.pulses_per_round + 1) + 1;
   motion_state m = engine_state(0);
-  minimal_state s;
+  motion_state s = engine_state(0);
   double engine_seconds = 0.0;
   double minimal_seconds = 0.0;
   bool engine_first = true;
@@ -279,7 +234,7 @@ void run_engine_over_minimal(benchmark::State& state, const segment_shape& shape
 // sees the same machine state. Counters: millions of pulses per second of
 // each step.
 struct ladder_state {
-  minimal_state s;
+  motion_state s = engine_state(0);
   motion_state m = engine_state(0);
 };
 
@@ -293,23 +248,11 @@ constexpr ladder_step ladder_steps[] = {
      [](ladder_state& l, const segment_shape& shape) { minimal_round<bare_bit_out>(l.s, shape); }},
     {"2_bare+pace",
      [](ladder_state& l, const segment_shape& shape) {
-       minimal_round<bare_bit_out, pulse_kind::paced>(l.s, shape);
+       minimal_round<bare_bit_out, true>(l.s, shape);
      }},
     {"3_cbDBitOut",
      [](ladder_state& l, const segment_shape& shape) { minimal_round<cbDBitOut>(l.s, shape); }},
-    {"4_cbDBitOut+pace",
-     [](ladder_state& l, const segment_shape& shape) {
-       minimal_round<cbDBitOut, pulse_kind::paced>(l.s, shape);
-     }},
-    {"5_step_pulse",
-     [](ladder_state& l, const segment_shape& shape) {
-       minimal_round<cbDBitOut, pulse_kind::port_layer>(l.s, shape);
-     }},
-    {"6_step_pulse+pace",
-     [](ladder_state& l, const segment_shape& shape) {
-       minimal_round<cbDBitOut, pulse_kind::port_layer_paced>(l.s, shape);
-     }},
-    {"7_engine", [](ladder_state& l, const segment_shape& shape) { engine_round(l.m, shape); }},
+    {"4_engine", [](ladder_state& l, const segment_shape& shape) { engine_round(l.m, shape); }},
 };
 constexpr std::size_t ladder_size = std::size(ladder_steps);
 
@@ -351,8 +294,9 @@ int main(int argc, char** argv) {
   }
   const bench_folder folder;
   use_simulated_board_in(folder.path());
-  stepper_port::port_open();
-  stepper_port::port_power_up();
+  board_output board;
+  stepper_port::port_open(board);
+  stepper_port::port_power_up(board);
   if (bare_board_open(folder.path().c_str()) != 0) {
     std::fprintf(stderr, "engine_bench: cannot map %s/bare-port\n", folder.path().c_str());
     return 1;
@@ -379,6 +323,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 
-  stepper_port::port_power_down();
+  stepper_port::port_power_down(board);
   return 0;
 }

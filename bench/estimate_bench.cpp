@@ -30,6 +30,7 @@
 
 #include "bench_folder.h"
 #include "bench_timer.h"
+#include "board_output.h"
 #include "digital_output_library.h"
 #include "stepper_port.h"
 #include "timed_run.h"
@@ -39,7 +40,8 @@ namespace {
 const bench_folder* folder = nullptr;  // set in main
 
 void simulated_board_call(benchmark::State& state) {
-  stepper_port::port_open();
+  board_output board;
+  stepper_port::port_open(board);
   constexpr int calls_per_round = 1000;
   double cpu = 0.0;
   std::int64_t calls = 0;

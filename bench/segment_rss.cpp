@@ -21,6 +21,7 @@
 #include "bench_folder.h"
 #include "machine_config.h"
 #include "motion_state.h"
+#include "board_output.h"
 #include "peak_memory.h"
 #include "stepper_port.h"
 
@@ -33,8 +34,9 @@ int main(int argc, char** argv) {
   }
   const bench_folder folder;
   use_simulated_board_in(folder.path());
-  stepper_port::port_open();
-  stepper_port::port_power_up();
+  board_output board;
+  stepper_port::port_open(board);
+  stepper_port::port_power_up(board);
 
   machine_config config;
   config.x = {200, 1.0, 0};
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
     const auto& corner = corners[k % 4];
     step_segment(motion, corner[0], corner[1]);
   }
-  stepper_port::port_power_down();
+  stepper_port::port_power_down(board);
 
   rusage usage{};
   if (::getrusage(RUSAGE_SELF, &usage) != 0) {

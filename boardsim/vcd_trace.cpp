@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "stepper_port.h"
+#include "port_wiring.h"
 
 namespace boardsim {
 namespace {

@@ -80,14 +80,12 @@ void dragon_transition(dragon_state& s, std::int32_t turn) {
   s.heading = turn == 0 ? (s.heading + 3) % 4 : (s.heading + 1) % 4;
 }
 
-dragon_state dragon_setup(const dragon_params& params, double kx, double ky) {
+dragon_state dragon_setup(const dragon_params& params) {
   dragon_state state;
   state.heading = 1;
   state.back = 0;
   state.x_mm = 0.0;
   state.y_mm = 0.0;
-  state.origin_x = kx * 0;
-  state.origin_y = ky * 0;
   state.two_c = params.c * 2.0;
   state.segment_count = 1;
   for (std::int32_t doubling = 0; doubling < params.n + 5; ++doubling) {
@@ -97,18 +95,18 @@ dragon_state dragon_setup(const dragon_params& params, double kx, double ky) {
   return state;
 }
 
-void dragon_curve_setup(dragon_path& dragon, const motion_state& motion) {
+void dragon_curve_setup(dragon_path& dragon) {
   if (dragon.params.n > max_dragon_order) {
     end_run(
         "\n\nDragon curve order too large: the largest order is 25. "
         "Program terminated.\n\n");
   }
-  dragon.state = dragon_setup(dragon.params, motion.kx, motion.ky);
+  dragon.state = dragon_setup(dragon.params);
   std::fputs("\n", stdout);
 }
 
 step_target dragon_target(const dragon_state& s, double kx, double ky) {
-  return {s.x_mm * kx + s.origin_x, s.y_mm * ky + s.origin_y};
+  return {s.x_mm * kx, s.y_mm * ky};
 }
 
 void print_dragon_progress(std::int32_t k) {

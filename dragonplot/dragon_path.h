@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "motion_state.h"
-#include "run_plotter.h"
 #include "step_engine.h"
 
 struct dragon_params {
@@ -30,8 +29,6 @@ struct dragon_state {
   std::int32_t back = 0;           // reverse of the heading before the last turn
   double x_mm = 0.0;               // the curve point
   double y_mm = 0.0;
-  double origin_x = 0.0;           // curve origin, motor steps
-  double origin_y = 0.0;
 };
 
 struct dragon_path {
@@ -53,8 +50,9 @@ void dragon_transition(dragon_state& state, std::int32_t turn);
 // "%8d\n": the index reached, shown at once whatever the output is.
 void print_dragon_progress(std::int32_t k);
 
-// The curve point of the state in motor steps: x_mm x kx + origin_x,
-// y_mm x ky + origin_y. Free of I/O, like the transition.
+// The curve point of the state in motor steps, x_mm x kx and y_mm x ky:
+// the curve starts at the start position, the origin of the steps. Free of
+// I/O, like the transition.
 step_target dragon_target(const dragon_state& state, double kx, double ky);
 
 // The walk: for k = 1 ... segment_count - 1, a progress line "%8d\n" when k
@@ -64,7 +62,7 @@ step_target dragon_target(const dragon_state& state, double kx, double ky);
 template <typename Output>
 void dragon_walk_through(Output& out, dragon_state& state, motion_state& motion) {
   while (state.k < state.segment_count) {
-    if constexpr (Output::prints_progress) {
+    if constexpr (Output::on_the_table) {
       if (state.k % 128 == 0) {
         print_dragon_progress(state.k);
       }
@@ -77,13 +75,9 @@ void dragon_walk_through(Output& out, dragon_state& state, motion_state& motion)
 }
 
 // The set-up quantities; the order must not exceed max_dragon_order.
-dragon_state dragon_setup(const dragon_params& params, double kx, double ky);
+dragon_state dragon_setup(const dragon_params& params);
 
-// The four curve steps.
+// The dialogue, the set-up with its check, and the closing line.
 std::int32_t dragon_dialogue(dragon_params& params);
-void dragon_curve_setup(dragon_path& dragon, const motion_state& motion);
-void dragon_walk(dragon_path& dragon, motion_state& motion);
+void dragon_curve_setup(dragon_path& dragon);
 void dragon_closing(const dragon_path& dragon);
-
-// The dragon as the curve of a plotter run.
-curve_plotter dragon_plotter(dragon_path& dragon);

@@ -1,9 +1,6 @@
 // dragonplot: plots a dragon curve on the stepper table. The command line
 // is not read.
-#include "dragon_path.h"
-#include "run_plotter.h"
+#include "dragon_figure.h"
+#include "plotter_main.h"
 
-int main() {
-  dragon_path dragon;
-  return run_plotter(dragon_plotter(dragon));
-}
+int main(int argc, char** argv) { return plotter_main<dragon_figure>(argc, argv); }

@@ -35,7 +35,7 @@ std::int32_t closed_form_turn(std::int32_t k) {
 
 void walk(std::int32_t n, double c) {
   const dragon_params params{n, c, 0};
-  dragon_state s = dragon_setup(params, 1.0, 1.0);
+  dragon_state s = dragon_setup(params);
   const std::int32_t count = n + 5 > 0 ? std::int32_t{1} << (n + 5) : 1;
   FUZZ_CHECK(s.segment_count == count, "segment_count is not 2^(n+5)");
   FUZZ_CHECK(s.k == 1 && s.x_mm == 0.0 && s.y_mm == 0.0, "the walk does not start at the origin");

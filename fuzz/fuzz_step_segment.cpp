@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "board_output.h"
 #include "motion_state.h"
 #include "pulse_replay.h"
 #include "recording_board.h"

@@ -1,9 +1,10 @@
-// The stepping engine: the run's motion state, and each segment turned
-// into direction levels and paced step pulses.
+// The run's motion state: steps per millimetre, the axes' delays and the
+// tracked position at the origin, with the checks that refuse a
+// calibration or delay no run can use.
+#include "motion_state.h"
+
 #include <cmath>
 #include <limits>
-
-#include "motion_state.h"
 
 #include "pacing_delay.h"
 #include "run_exit.h"

@@ -61,8 +61,3 @@ std::int32_t scaled_delay_y(double kx, double ky, std::int32_t delay);
 // Derives the run's motion state; a refused configuration or delay ends
 // the run with a message before anything moves.
 motion_state motion_setup(const machine_config& config, std::int32_t delay);
-
-// Moves the tool to the target, in motor steps. A segment longer than
-// max_segment_steps or of no defined length stops the run: the drivers are
-// switched off and the run ends with a message.
-void step_segment(motion_state& state, double target_x, double target_y);

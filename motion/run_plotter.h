@@ -1,29 +1,75 @@
-// The life of a plotter process, shared by every plotter program: drivers
-// on, calibration read, the curve's dialogue, confirmation, set-up, the walk
-// between the start and stop stamps, drivers off, pacing total.
+// The life of a run, one sequence for every figure and every output:
+// drivers on, calibration read, the figure's dialogue, confirmation,
+// set-up, the walk between the start and stop stamps, drivers off, pacing
+// total.
+//
+// A plotter runs it on the board (board/plotter_main.h); the preview runs
+// the same sequence through its own output, and its road differs only
+// where the output says it is not on the table (Output::on_the_table):
+// no confirmation is asked, no clock is stamped, the walk prints no
+// progress or closing lines and no pacing total is printed. Its waits are
+// counted, not performed, by the output itself.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
+#include "figure.h"
+#include "machine_config.h"
 #include "motion_state.h"
-
-// The four steps a plotter program plugs into run_plotter.
-struct curve_plotter {
-  // Title, prompts, answers and echo block; gives back the entered delay.
-  std::function<std::int32_t()> curve_dialogue;
-  // After the confirmation and motion_setup: the curve's own quantities.
-  std::function<void(const motion_state&)> curve_setup;
-  // Every target point to step_segment, with the progress lines.
-  std::function<void(motion_state&)> curve_walk;
-  // The closing progress line.
-  std::function<void(const motion_state&)> curve_closing;
-};
+#include "pacing_delay.h"
+#include "run_clock.h"
+#include "run_exit.h"
+#include "stepper_port.h"
 
 // Asks "Start milling or plotting (Y/n return)? "; true when the answer
 // word begins with an upper-case Y.
 bool confirm_start();
 
-// Runs one plotter process and gives its exit status, always 0. Early
-// exits end the process on the spot with status 0.
-int run_plotter(const curve_plotter& curve);
+// What a completed run leaves: the calibration it used and the final
+// motion state.
+struct run_result {
+  machine_config config;
+  motion_state motion;
+};
+
+// One run of the figure through the output. Early ends (a refused file,
+// answer or confirmation) end the process with end_run.
+template <typename Figure, typename Output>
+run_result run_plotter(Output& out, typename Figure::path& path, figure_arguments arguments) {
+  Figure::prepare(path, arguments);
+  stepper_port::port_open(out);
+  stepper_port::port_power_up(out);
+
+  const loaded_machine_config loaded = load_machine_config();
+
+  const std::int32_t delay = Figure::dialogue(path);
+  echo_machine_config(loaded.config);
+
+  if constexpr (Output::on_the_table) {
+    if (!confirm_start()) {
+      end_run("\n\nProgram terminated.\n\n");
+    }
+  }
+
+  motion_state motion = motion_setup(loaded.config, delay);  // pacing total 0.0
+  Figure::setup(path, motion);
+
+  run_clock clock;
+  if constexpr (Output::on_the_table) {
+    clock_start(clock);
+  }
+  out.walk_begins(loaded.config);
+  Figure::walk(out, path, motion);
+  out.walk_ends();
+  if constexpr (Output::on_the_table) {
+    Figure::closing(path, motion);
+    clock_stop(clock);
+  }
+
+  stepper_port::port_power_down(out);
+  if constexpr (Output::on_the_table) {
+    print_pacing_total(motion.pacing_total);
+  }
+  close_machine_config(loaded.file);
+  return {loaded.config, motion};
+}

@@ -1,30 +1,17 @@
-// The motor port: eight output lines of port 10 on board 0, wired to the X
-// and Y stepper drivers. This is the one place that knows the wiring; every
-// other part of the system names lines through it.
+// The port's operations: setting the library up, single writes, pulses and
+// the drivers' power states, each as the sequence of library calls the
+// table needs.
+//
+// They are written once, over the run's output (run_output.h): on the
+// table the output is the board (board/board_output.h), in a preview it
+// counts and replays the calls. Whatever these sequences are, every output
+// sees the same calls.
 #pragma once
+
+#include "port_wiring.h"
 
 namespace stepper_port {
 
-// The wiring table: line numbers as passed to the library.
-enum line : int {
-  X_STEP = 0,  // X step line: rests low, one pulse per step
-  X_DIR = 1,   // X direction line: written before each segment's pulses
-  X_ON = 2,    // X driver enable: high from power-up to power-down
-  Y_STEP = 3,  // Y step line
-  Y_DIR = 4,   // Y direction line
-  Y_ON = 5,    // Y driver enable
-  SPARE_6 = 6, // not connected: only ever written low
-  SPARE_7 = 7, // not connected: only ever written low
-};
-
-inline constexpr int line_count = 8;
-
-// Each line's name, as traces and replays show it: line_names[X_STEP] is
-// "X_STEP".
-inline constexpr const char* line_names[line_count] = {
-    "X_STEP", "X_DIR", "X_ON", "Y_STEP", "Y_DIR", "Y_ON", "SPARE_6", "SPARE_7"};
-inline constexpr int board = 0;
-inline constexpr int port = 10;
 inline constexpr int direction_output = 1;
 inline constexpr float library_revision = 6.1F;
 inline constexpr int report_all_errors = 3;
@@ -32,21 +19,48 @@ inline constexpr int handling_return_to_caller = 0;
 
 // Declares the revision, switches on the library's own error reporting
 // and makes port 10 an output port. Once per process, before any write.
-void port_open();
+template <typename Output>
+void port_open(Output& out) {
+  out.declare_revision(library_revision);
+  out.error_handling(report_all_errors, handling_return_to_caller);
+  out.configure_port(board, port, direction_output);
+}
 
 // One write of one line; level is 0 or 1.
-void set_line(line which, int level);
+template <typename Output>
+void set_line(Output& out, line which, int level) {
+  out.bit_out(which, level);
+}
 
 // High and at once low again: the pulse lasts one library call.
-void step_pulse(line which);
+template <typename Output>
+void step_pulse(Output& out, line which) {
+  set_line(out, which, 1);
+  set_line(out, which, 0);
+}
 
 // Lines 0 to 7 low, in ascending order.
-void port_all_low();
+template <typename Output>
+void port_all_low(Output& out) {
+  for (int number = 0; number < line_count; ++number) {
+    set_line(out, static_cast<line>(number), 0);
+  }
+}
 
 // All lines low, then X_ON and Y_ON high: the drivers are switched on.
-void port_power_up();
+template <typename Output>
+void port_power_up(Output& out) {
+  port_all_low(out);
+  set_line(out, X_ON, 1);
+  set_line(out, Y_ON, 1);
+}
 
 // X_ON and Y_ON low, then all lines low: the drivers are switched off.
-void port_power_down();
+template <typename Output>
+void port_power_down(Output& out) {
+  set_line(out, X_ON, 0);
+  set_line(out, Y_ON, 0);
+  port_all_low(out);
+}
 
 }  // namespace stepper_port

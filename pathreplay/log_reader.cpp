@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "stepper_port.h"
+
 namespace pathreplay {
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "stepper_port.h"
+#include "port_wiring.h"
 
 namespace pathreplay {
 
@@ -87,6 +87,30 @@ class step_path {
     move(a, sign);
   }
 
+  // count steps of axis a, all one way: the same path as count calls of
+  // step, in one.
+  void steps(axis a, int sign, std::int64_t count) {
+    constexpr std::int64_t longest = std::numeric_limits<std::int32_t>::max();
+    while (count > 0) {
+      const std::int64_t room =
+          count_ > 0 && last_.along == a && (last_.steps > 0) == (sign > 0)
+              ? longest - (last_.steps < 0 ? -std::int64_t{last_.steps} : last_.steps)
+              : 0;
+      if (room == 0) {
+        step(a, sign);
+        --count;
+        continue;
+      }
+      const std::int64_t taken = count < room ? count : room;
+      last_.steps += static_cast<std::int32_t>(sign * taken);
+      if (keep_) {
+        stretches_.back().steps = last_.steps;
+      }
+      move(a, sign * taken);
+      count -= taken;
+    }
+  }
+
   // Every stretch, in order; empty unless they are kept.
   const std::vector<stretch>& stretches() const { return stretches_; }
   std::int64_t stretch_count() const { return count_; }
@@ -95,7 +119,7 @@ class step_path {
   step_point high() const { return high_; }  // the largest
 
  private:
-  void move(axis a, int sign) {
+  void move(axis a, std::int64_t sign) {
     if (a == axis::x) {
       position_.x += sign;
       low_.x = position_.x < low_.x ? position_.x : low_.x;
@@ -158,6 +182,34 @@ class port_replay {
     }
   }
 
+  // count pulses of a step line, each a write high and a write low: the
+  // same as those 2 x count writes, in one.
+  void pulses_of(int step_line, std::int64_t count) {
+    const port_levels bit = 1U << static_cast<unsigned>(step_line);
+    if (count > 0 && (levels_ & bit) != 0) {  // the first rise is no edge
+      write(step_line, 1);
+      write(step_line, 0);
+      --count;
+    }
+    if (count <= 0) {
+      return;
+    }
+    writes_ += 2 * count;
+    const axis a = step_line == stepper_port::X_STEP ? axis::x : axis::y;
+    axis_pulses& counts = pulses_[static_cast<unsigned>(a)];
+    const int dir_line = a == axis::x ? stepper_port::X_DIR : stepper_port::Y_DIR;
+    const int on_line = a == axis::x ? stepper_port::X_ON : stepper_port::Y_ON;
+    if (((levels_ >> static_cast<unsigned>(on_line)) & 1U) == 0) {
+      counts.off += count;
+    } else if (towards_plus(a, dir_line)) {
+      counts.plus += count;
+      path_.steps(a, 1, count);
+    } else {
+      counts.minus += count;
+      path_.steps(a, -1, count);
+    }
+  }
+
   port_levels levels() const { return levels_; }
   std::int64_t writes() const { return writes_; }
   const axis_pulses& pulses(axis a) const {
@@ -168,17 +220,21 @@ class port_replay {
  private:
   void pulse(axis a, int dir_line, int on_line) {
     axis_pulses& counts = pulses_[static_cast<unsigned>(a)];
-    const bool dir_high = ((levels_ >> static_cast<unsigned>(dir_line)) & 1U) != 0;
-    const bool towards_plus = (dir_high ? 1 : 0) == dir_[static_cast<unsigned>(a)];
     if (((levels_ >> static_cast<unsigned>(on_line)) & 1U) == 0) {
       ++counts.off;
-    } else if (towards_plus) {
+    } else if (towards_plus(a, dir_line)) {
       ++counts.plus;
       path_.step(a, 1);
     } else {
       ++counts.minus;
       path_.step(a, -1);
     }
+  }
+
+  // Whether the axis's direction line now moves it towards +.
+  bool towards_plus(axis a, int dir_line) const {
+    const bool dir_high = ((levels_ >> static_cast<unsigned>(dir_line)) & 1U) != 0;
+    return (dir_high ? 1 : 0) == dir_[static_cast<unsigned>(a)];
   }
 
   int dir_[2];

@@ -1,7 +1,7 @@
-// plotpreview: what a spiralplot or dragonplot run would do, and how long it
-// would take on this machine, before anything moves. See --help.
+// plotpreview: what a plotter's run would do, and how long it would take on
+// this machine, before anything moves. See --help.
 //
-// The dialogue, the set-up checks and the walk are the plotters' own; only
+// The run is the plotter's own, for any figure of the figure table; only
 // the run's output differs (preview_run.h). Refusals end with the
 // plotters' messages and exit status 1.
 #include <cerrno>
@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "dragon_path.h"
 #include "duration_estimate.h"
+#include "figure_table.h"
 #include "machine_config.h"
 #include "motion_state.h"
 #include "pace_timing.h"
@@ -22,7 +24,6 @@
 #include "run_exit.h"
 #include "run_plotter.h"
 #include "same_file.h"  // pathreplay
-#include "spiral_path.h"
 #include "svg_picture.h"
 
 namespace {
@@ -47,11 +48,16 @@ std::string standard_input_name() {
 #endif
 }
 
-void refuse_svg_over_an_input(const std::string& svg) {
+void refuse_svg_over_an_input(const std::string& svg, const std::vector<std::string>& inputs) {
   using pathreplay::names_same_file;
   if (names_same_file(svg, machine_config_file_name)) {
     fail("--svg " + svg + " names the calibration " + machine_config_file_name +
          ", an input of the preview");
+  }
+  for (const std::string& input : inputs) {
+    if (names_same_file(svg, input)) {
+      fail("--svg " + svg + " names " + input + ", an input of the preview");
+    }
   }
   const std::string in = standard_input_name();
   if (!in.empty() && names_same_file(svg, in)) {
@@ -59,37 +65,29 @@ void refuse_svg_over_an_input(const std::string& svg) {
   }
 }
 
-// The plotters' curves with the preview's output in place of the board.
-curve_plotter spiral_preview(spiral_path& spiral, preview_run& run) {
-  return {
-      [&spiral] { return spiral_dialogue(spiral.params); },
-      [&spiral](const motion_state& motion) { spiral_curve_setup(spiral, motion); },
-      [&spiral, &run](motion_state& motion) {
-        spiral_walk_through(run, spiral.params, spiral.state, motion);
-      },
-      {},
-  };
+// The figure's run through the preview's output: the plotter's own road,
+// which leaves out what a preview must not do (run_plotter.h).
+template <typename Figure>
+run_result preview_figure(preview_run& run, const std::vector<std::string>& words) {
+  std::vector<const char*> arguments;
+  for (const std::string& word : words) {
+    arguments.push_back(word.c_str());
+  }
+  typename Figure::path path;
+  return run_plotter<Figure>(run, path, arguments);
 }
 
-curve_plotter dragon_preview(dragon_path& dragon, preview_run& run) {
-  return {
-      [&dragon] { return dragon_dialogue(dragon.params); },
-      [&dragon](const motion_state& motion) { dragon_curve_setup(dragon, motion); },
-      [&dragon, &run](motion_state& motion) { dragon_walk_through(run, dragon.state, motion); },
-      {},
-  };
-}
-
-// The plotter's road up to its confirmation, with the curve's own steps
-// (dialogue, calibration echo, set-up and its checks), then the walk
-// through the preview's output.
-motion_state walk_curve(const machine_config& config, const curve_plotter& curve) {
-  const std::int32_t delay = curve.curve_dialogue();
-  echo_machine_config(config);
-  motion_state motion = motion_setup(config, delay);
-  curve.curve_setup(motion);
-  curve.curve_walk(motion);
-  return motion;
+// The figure of the table with that name, previewed.
+run_result preview_named(const preview_options& o, preview_run& run, std::string& program) {
+  std::optional<run_result> result;
+  figure_table::for_each([&](auto figure) {
+    using Figure = typename decltype(figure)::type;
+    if (o.figure == Figure::name.figure) {
+      program = Figure::name.program;
+      result = preview_figure<Figure>(run, o.figure_arguments);
+    }
+  });
+  return *result;  // the options name a figure of the table
 }
 
 void write_svg(const std::string& name, const preview_run& run, const machine_config& config,
@@ -126,40 +124,28 @@ void write_svg(const std::string& name, const preview_run& run, const machine_co
 int main(int argc, char** argv) {
   const parsed_options parsed = parse_preview_options(argc, argv);
   if (parsed.options.help) {
-    std::fputs(preview_usage_line, stdout);
-    std::fputs(preview_help_text, stdout);
+    std::fputs(preview_usage_line().c_str(), stdout);
+    std::fputs(preview_help_text().c_str(), stdout);
     return 0;
   }
   if (!parsed.problem.empty()) {
-    std::fprintf(stderr, "plotpreview: %s\n%s", parsed.problem.c_str(), preview_usage_line);
+    std::fprintf(stderr, "plotpreview: %s\n%s", parsed.problem.c_str(),
+                 preview_usage_line().c_str());
     return 2;
   }
   const preview_options& o = parsed.options;
   if (!o.svg.empty()) {
-    refuse_svg_over_an_input(o.svg);
+    refuse_svg_over_an_input(o.svg, o.figure_arguments);
   }
   set_early_end_status(1);
 
-  const loaded_machine_config loaded = load_machine_config();
-  const machine_config& config = loaded.config;
-  step_range travel_x;
-  step_range travel_y;
-  if (o.travel) {
-    travel_x = steps_within(o.travel->x_min, o.travel->x_max, config.x);
-    travel_y = steps_within(o.travel->y_min, o.travel->y_max, config.y);
-  }
-  preview_run run(config, !o.svg.empty(), o.travel ? &travel_x : nullptr,
-                  o.travel ? &travel_y : nullptr);
-
+  preview_run run(!o.svg.empty(), o.travel);
   std::string report;
   try {
-    spiral_path spiral;
-    dragon_path dragon;
-    const motion_state motion =
-        walk_curve(config, o.curve == preview_curve::spiral ? spiral_preview(spiral, run)
-                                                           : dragon_preview(dragon, run));
-    run.finish();
-    close_machine_config(loaded.file);
+    std::string program;
+    const run_result result = preview_named(o, run, program);
+    const machine_config& config = result.config;
+    const motion_state& motion = result.motion;
 
     preview_facts facts;
     facts.config = config;
@@ -175,8 +161,7 @@ int main(int argc, char** argv) {
     facts.svg = o.svg;
 
     if (!o.svg.empty()) {
-      write_svg(o.svg, run, config,
-                o.curve == preview_curve::spiral ? "spiralplot preview" : "dragonplot preview");
+      write_svg(o.svg, run, config, (program + " preview").c_str());
     }
     report = preview_report(facts, run);
   } catch (const std::bad_alloc&) {

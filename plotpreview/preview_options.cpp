@@ -1,43 +1,61 @@
 #include "preview_options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
-const char* const preview_usage_line =
-    "Usage: plotpreview [--svg FILE] [--travel XMIN,XMAX,YMIN,YMAX] [--call-time MICROSECONDS] "
-    "spiral|dragon\n";
+#include "figure_table.h"
 
-const char* const preview_help_text =
-    "\n"
-    "Shows what a spiralplot or dragonplot run would do, before anything moves.\n"
-    "Reads stepcfg2.txt in the current folder and asks the curve's questions\n"
-    "exactly as the plotter does, up to but not including the confirmation (an\n"
-    "answers file made for the plotter works unchanged), then walks the curve\n"
-    "with the plotter's own stepping engine, counting the waits instead of\n"
-    "performing them and writing nothing to the board. It prints:\n"
-    "\n"
-    "  the pulses per axis and direction, and the board calls of the whole run;\n"
-    "  the segments, the path length, the end point and the extent of the path,\n"
-    "    in millimetres from the start position;\n"
-    "  the estimated duration (h:mm:ss) on this machine at the entered delay: the\n"
-    "    pacing time, from one wait measured now at the run's own counts, and\n"
-    "    the board-call time;\n"
-    "  the feed of each axis moving alone, in mm/s.\n"
-    "\n"
-    "  --svg FILE                 draws the path into FILE, as pathreplay draws it\n"
-    "                             (FILE must not be stepcfg2.txt or the answers)\n"
-    "  --travel XMIN,XMAX,YMIN,YMAX\n"
-    "                             the travel allowed, in mm from the start: tells\n"
-    "                             whether the path stays inside, and if not, where\n"
-    "                             and when it first leaves\n"
-    "  --call-time MICROSECONDS   the time of one board call (default: the\n"
-    "                             simulated board's); give the real board's\n"
-    "  --help                     shows this text\n"
-    "\n"
-    "Exit status: 0 the report was printed; 1 the plotter would refuse the run\n"
-    "(its own message on standard output) or a file cannot be written; 2 bad\n"
-    "usage.\n";
+std::string preview_usage_line() {
+  return "Usage: plotpreview [--svg FILE] [--travel XMIN,XMAX,YMIN,YMAX] "
+         "[--call-time MICROSECONDS] FIGURE [ARGUMENTS]\n";
+}
+
+std::string preview_help_text() {
+  std::string text =
+      "\n"
+      "Shows what a plotter's run would do, before anything moves. Reads\n"
+      "stepcfg2.txt in the current folder and asks the figure's questions exactly\n"
+      "as the plotter does, up to but not including the confirmation (an answers\n"
+      "file made for the plotter works unchanged), then walks the figure with the\n"
+      "plotter's own run, counting the waits instead of performing them and\n"
+      "writing nothing to the board. FIGURE and its ARGUMENTS, as the plotter\n"
+      "takes them:\n"
+      "\n";
+  for (const figure_name& name : table_figure_names()) {
+    std::string usage = std::string(name.figure) + (*name.arguments != '\0' ? " " : "") +
+                        name.arguments;
+    usage.resize(std::max<std::size_t>(usage.size() + 1, 27), ' ');
+    text += "  " + usage + name.what + ", as " + name.program + " draws it\n";
+  }
+  text +=
+      "\n"
+      "It prints:\n"
+      "\n"
+      "  the pulses per axis and direction, and the board calls of the whole run;\n"
+      "  the segments, the path length, the end point and the extent of the path,\n"
+      "    in millimetres from the start position;\n"
+      "  the estimated duration (h:mm:ss) on this machine at the entered delay: the\n"
+      "    pacing time, from one wait measured now at the run's own counts, and\n"
+      "    the board-call time;\n"
+      "  the feed of each axis moving alone, in mm/s.\n"
+      "\n"
+      "  --svg FILE                 draws the path into FILE, as pathreplay draws it\n"
+      "                             (FILE must not be stepcfg2.txt or the answers)\n"
+      "  --travel XMIN,XMAX,YMIN,YMAX\n"
+      "                             the travel allowed, in mm from the start: tells\n"
+      "                             whether the path stays inside, and if not, where\n"
+      "                             and when it first leaves\n"
+      "  --call-time MICROSECONDS   the time of one board call (default: the\n"
+      "                             simulated board's); give the real board's\n"
+      "  --help                     shows this text\n"
+      "\n"
+      "Exit status: 0 the report was printed; 1 the plotter would refuse the run\n"
+      "(its own message on standard output) or a file cannot be written; 2 bad\n"
+      "usage.\n";
+  return text;
+}
 
 namespace {
 
@@ -51,12 +69,29 @@ std::optional<double> parse_call_time(const std::string& text) {
   return value;
 }
 
+// The figure named, with as many arguments as it takes; empty when so.
+std::string figure_problem(const preview_options& o) {
+  std::string names;
+  for (const figure_name& name : table_figure_names()) {
+    names += (names.empty() ? "" : ", ") + std::string(name.figure);
+    if (o.figure != name.figure) {
+      continue;
+    }
+    const bool takes_file = *name.arguments != '\0';
+    if (o.figure_arguments.size() == (takes_file ? 1U : 0U)) {
+      return {};
+    }
+    return takes_file ? o.figure + " takes one " + name.arguments
+                      : o.figure + " takes no arguments, not " + o.figure_arguments.front();
+  }
+  return (o.figure.empty() ? "no figure named" : "unknown figure " + o.figure) + ": " + names;
+}
+
 }  // namespace
 
 parsed_options parse_preview_options(int argc, const char* const* argv) {
   parsed_options parsed;
   preview_options& o = parsed.options;
-  bool have_curve = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (word == "--help" || word == "-h") {
@@ -92,19 +127,12 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
     } else if (word.size() > 1 && word[0] == '-') {
       parsed.problem = "unknown option " + std::string(word);
       return parsed;
-    } else if (have_curve) {
-      parsed.problem = "one curve at a time";
-      return parsed;
-    } else if (word == "spiral" || word == "dragon") {
-      o.curve = word == "spiral" ? preview_curve::spiral : preview_curve::dragon;
-      have_curve = true;
+    } else if (o.figure.empty()) {
+      o.figure = word;
     } else {
-      parsed.problem = "unknown curve " + std::string(word) + ": spiral or dragon";
-      return parsed;
+      o.figure_arguments.emplace_back(word);
     }
   }
-  if (!have_curve) {
-    parsed.problem = "no curve named: spiral or dragon";
-  }
+  parsed.problem = figure_problem(o);
   return parsed;
 }

@@ -3,21 +3,23 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "travel_box.h"
 
-enum class preview_curve { spiral, dragon };
-
 struct preview_options {
-  preview_curve curve = preview_curve::spiral;
+  std::string figure;                      // a name of the figure table
+  std::vector<std::string> figure_arguments;  // the words after it
   std::string svg;                    // empty: no picture
   std::optional<travel_box> travel;
   std::optional<double> call_time_us;  // empty: the simulated board's
   bool help = false;
 };
 
-extern const char* const preview_usage_line;
-extern const char* const preview_help_text;
+// "Usage: plotpreview ... FIGURE [ARGUMENTS]\n", and the whole help text
+// with the figure table's figures.
+std::string preview_usage_line();
+std::string preview_help_text();
 
 // The options, or the reason they are bad usage.
 struct parsed_options {

@@ -69,7 +69,7 @@ std::string travel_text(const preview_facts& facts, const preview_run& run) {
     return text + "the path stays inside.\n";
   }
   const duration_estimate before = estimate_duration(
-      {left->x_pulses_until, left->y_pulses_until, calls_before_walk + left->writes_until},
+      {left->x_pulses_until, left->y_pulses_until, left->calls_until},
       facts.pace_x.seconds_per_pace, facts.pace_y.seconds_per_pace, facts.seconds_per_call);
   return text + "the path leaves it at X " + mm(left->at.x, facts.config.x) + " mm, Y " +
          mm(left->at.y, facts.config.y) + " mm, " + clock_text(before.total_seconds) +
@@ -79,17 +79,13 @@ std::string travel_text(const preview_facts& facts, const preview_run& run) {
 
 }  // namespace
 
-std::int64_t board_calls(const preview_run& run) {
-  return calls_before_walk + run.replay().writes() + calls_after_walk;
-}
-
 std::string preview_report(const preview_facts& facts, const preview_run& run) {
   const pathreplay::port_replay& replay = run.replay();
   const pathreplay::step_path& path = replay.path();
   const machine_config& c = facts.config;
   const auto& x = replay.pulses(axis::x);
   const auto& y = replay.pulses(axis::y);
-  const run_counts counts{x.plus + x.minus, y.plus + y.minus, board_calls(run)};
+  const run_counts counts{x.plus + x.minus, y.plus + y.minus, run.calls()};
   const duration_estimate estimate =
       estimate_duration(counts, facts.pace_x.seconds_per_pace, facts.pace_y.seconds_per_pace,
                         facts.seconds_per_call);
@@ -98,7 +94,7 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   text += pulses_line("X", x);
   text += pulses_line("Y", y);
   text += format("Board calls: %" PRId64 " in all, %" PRId64 " of them in the walk\n",
-                 counts.board_calls, replay.writes());
+                 counts.board_calls, run.walk_calls());
   text += format("Segments: %" PRId64 "\n", run.segments());
   text += format("Path length: %.4f mm\n", run.path_length_mm());
   text += "End point: X " + mm(path.end().x, c.x) + " mm, Y " + mm(path.end().y, c.y) + " mm\n";

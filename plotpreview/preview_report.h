@@ -23,7 +23,4 @@ struct preview_facts {
   std::string svg;  // the picture's file, or empty
 };
 
-// The board calls of the whole plotter run the preview stands for.
-std::int64_t board_calls(const preview_run& run);
-
 std::string preview_report(const preview_facts& facts, const preview_run& run);

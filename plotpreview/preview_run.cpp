@@ -8,25 +8,73 @@ constexpr std::int64_t far = std::int64_t{1} << 62;
 
 }  // namespace
 
-preview_run::preview_run(const machine_config& config, bool keep_path,
-                         const step_range* travel_x, const step_range* travel_y)
-    : replay_(config.x.dir, config.y.dir, keep_path),
-      mm_per_step_x_(axis_mm_per_step(config.x)),
-      mm_per_step_y_(axis_mm_per_step(config.y)),
-      x_(travel_x != nullptr ? *travel_x : step_range{-far, far}),
-      y_(travel_y != nullptr ? *travel_y : step_range{-far, far}) {
-  using namespace stepper_port;
-  replay_.start_levels((1U << X_ON) | (1U << Y_ON));
+void preview_run::walk_begins(const machine_config& config) {
+  replay_.emplace(config.x.dir, config.y.dir, keep_path_);
+  replay_->start_levels(levels_);
+  mm_per_step_x_ = axis_mm_per_step(config.x);
+  mm_per_step_y_ = axis_mm_per_step(config.y);
+  x_ = travel_ ? steps_within(travel_->x_min, travel_->x_max, config.x) : step_range{-far, far};
+  y_ = travel_ ? steps_within(travel_->y_min, travel_->y_max, config.y) : step_range{-far, far};
+  walking_ = true;
+}
+
+void preview_run::walk_ends() {
+  if (segments_ > 0) {
+    segment_ends();
+  }
+  levels_ = replay_->levels();
+  walking_ = false;
+}
+
+void preview_run::pulse_train(stepper_port::line line, std::int64_t count, double&,
+                              std::int32_t) {
+  const pathreplay::step_point from = replay_->path().end();
+  const auto before = replay_->pulses(line == stepper_port::X_STEP ? pathreplay::axis::x
+                                                                   : pathreplay::axis::y);
+  const std::int64_t calls_before = calls_;
+  replay_->pulses_of(line, count);
+  calls_ += 2 * count;
+  if (left_ || count <= 0) {
+    return;
+  }
+  // The first pulse of the train that stands outside, if any: the train
+  // moves one axis one way, so it is found by arithmetic.
+  const bool along_x = line == stepper_port::X_STEP;
+  const step_range& range = along_x ? x_ : y_;
+  const std::int64_t start = along_x ? from.x : from.y;
+  const pathreplay::step_point to = replay_->path().end();
+  const std::int64_t end = along_x ? to.x : to.y;
+  if (end == start) {
+    return;  // the axis is switched off: nothing moved
+  }
+  const std::int64_t sign = end > start ? 1 : -1;
+  std::int64_t k = 1;
+  if (start + sign >= range.low && start + sign <= range.high) {
+    k = sign > 0 ? range.high - start + 1 : start - range.low + 1;
+  }
+  if (k > count) {
+    return;
+  }
+  left_ = true;
+  exit_.at = from;
+  (along_x ? exit_.at.x : exit_.at.y) = start + sign * k;
+  const auto& x = replay_->pulses(pathreplay::axis::x);
+  const auto& y = replay_->pulses(pathreplay::axis::y);
+  const std::int64_t others = along_x ? y.plus + y.minus : x.plus + x.minus;
+  const std::int64_t own = before.plus + before.minus + k;
+  exit_.x_pulses_until = along_x ? own : others;
+  exit_.y_pulses_until = along_x ? others : own;
+  exit_.calls_until = calls_before + 2 * k;
 }
 
 void preview_run::note_exit() {
   left_ = true;
-  exit_.at = replay_.path().end();
-  const auto& x = replay_.pulses(pathreplay::axis::x);
-  const auto& y = replay_.pulses(pathreplay::axis::y);
+  exit_.at = replay_->path().end();
+  const auto& x = replay_->pulses(pathreplay::axis::x);
+  const auto& y = replay_->pulses(pathreplay::axis::y);
   exit_.x_pulses_until = x.plus + x.minus;
   exit_.y_pulses_until = y.plus + y.minus;
-  exit_.writes_until = replay_.writes();
+  exit_.calls_until = calls_;
 }
 
 void preview_run::stop_overlong_segment() {

@@ -1,75 +1,84 @@
-// The output of a preview run, for the plotters' own stepping engine and
-// curve walks: every line write goes into a replay of the port instead of
-// the board, and every wait is counted instead of performed. The pulses,
-// the path and its extent are therefore those that pathreplay finds in the
-// log of the same run on a board.
-//
-// The replay starts from the levels the drivers' power-up leaves (X_ON and
-// Y_ON high); the run's other writes (the port's set-up, power-up and
-// power-down) are a fixed number of calls that move nothing.
+// The output of a preview run (run_output.h): the run sequence, the port's
+// operations, the figure's walk and the stepping rule are the plotter's
+// own; every library call they make is counted here instead of reaching a
+// board, the walk's line writes are replayed as the table would move, and
+// every wait is counted instead of performed. The pulses, the path and its
+// extent are therefore those that pathreplay finds in the log of the same
+// run on a board, and the calls are those the run really makes.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "machine_config.h"
+#include "port_wiring.h"
 #include "replay.h"
-#include "stepper_port.h"
 #include "travel_box.h"
-
-// Calls of a plotter run besides its walk: the port's set-up (3), the
-// drivers' power-up (10) and power-down (10).
-inline constexpr std::int64_t calls_before_walk = 3 + 10;
-inline constexpr std::int64_t calls_after_walk = 10;
 
 // Where the path first left the allowed travel.
 struct travel_exit {
-  pathreplay::step_point at;            // the first position outside, steps
-  std::int64_t x_pulses_until = 0;     // pulses and writes of the walk up to it,
-                                        // the pulse that left included
-  std::int64_t y_pulses_until = 0;
-  std::int64_t writes_until = 0;
+  pathreplay::step_point at;         // the first position outside, steps
+  std::int64_t x_pulses_until = 0;  // pulses up to it, the pulse that left
+  std::int64_t y_pulses_until = 0;  // included
+  std::int64_t calls_until = 0;     // board calls of the run up to it
 };
 
 class preview_run {
  public:
-  static constexpr bool prints_progress = false;
+  static constexpr bool on_the_table = false;
 
-  // keep_path: keep every stretch of the path, for a picture. travel:
-  // the allowed positions in steps, or none.
-  preview_run(const machine_config& config, bool keep_path, const step_range* travel_x,
-              const step_range* travel_y);
+  // keep_path: keep every stretch of the path, for a picture. travel: the
+  // allowed box in millimetres from the start, or none.
+  preview_run(bool keep_path, const std::optional<travel_box>& travel)
+      : keep_path_(keep_path), travel_(travel) {}
 
-  void set_line(stepper_port::line line, int level) {
-    if (line == stepper_port::X_DIR) {
-      segment_ends();  // every segment writes X_DIR first
+  void declare_revision(float) { ++calls_; }
+  void error_handling(int, int) { ++calls_; }
+  void configure_port(int, int, int) { ++calls_; }
+
+  void bit_out(stepper_port::line line, int level) {
+    ++calls_;
+    if (!walking_) {
+      const unsigned bit = 1U << static_cast<unsigned>(line);
+      levels_ = level != 0 ? levels_ | bit : levels_ & ~bit;
+      return;
     }
-    replay_.write(line, level);
+    replay_->write(line, level);
+    if (level == 0 && (line == stepper_port::X_STEP || line == stepper_port::Y_STEP) && !left_) {
+      check_travel(line);
+    }
   }
 
-  void step_pulse(stepper_port::line line) {
-    replay_.write(line, 1);
-    replay_.write(line, 0);
-    const pathreplay::step_point at = replay_.path().end();
-    const bool outside = line == stepper_port::X_STEP ? at.x < x_.low || at.x > x_.high
-                                                      : at.y < y_.low || at.y > y_.high;
-    if (outside && !left_) {
-      note_exit();
+  // The walk is replayed from the levels the run has written so far.
+  void walk_begins(const machine_config& config);
+  // The walk is over: closes the last segment; later calls are counted
+  // only.
+  void walk_ends();
+
+  void segment_begins() {
+    if (segments_ > 0) {
+      segment_ends();
     }
+    ++segments_;
   }
 
-  // The wait is not performed: its length follows from the pulses.
+  // The waits are not performed: their length follows from the pulses.
   void pace(double&, std::int32_t) {}
+  // The pulses of a segment along one axis, replayed in one step: the
+  // preview costs per segment there, not per pulse.
+  void pulse_train(stepper_port::line line, std::int64_t count, double&, std::int32_t);
+  void dwell(double seconds) { dwell_seconds_ = dwell_seconds_ + seconds; }
 
   // A segment the engine cannot step: the plotter would stop there.
   [[noreturn]] void stop_overlong_segment();
 
-  // After the walk: closes the last segment.
-  void finish() { segment_ends(); }
-
-  const pathreplay::port_replay& replay() const { return replay_; }
+  const pathreplay::port_replay& replay() const { return *replay_; }
+  std::int64_t calls() const { return calls_; }
+  std::int64_t walk_calls() const { return replay_->writes(); }
   std::int64_t segments() const { return segments_; }
   double path_length_mm() const { return length_mm_; }
+  double dwell_seconds() const { return dwell_seconds_; }
   // Empty when the path never left the travel (or none was given).
   const travel_exit* left_travel() const { return left_ ? &exit_ : nullptr; }
 
@@ -77,23 +86,37 @@ class preview_run {
   // Each segment is one straight move of the tool: its steps on both axes
   // as one line.
   void segment_ends() {
-    const pathreplay::step_point at = replay_.path().end();
+    const pathreplay::step_point at = replay_->path().end();
     const double dx = static_cast<double>(at.x - segment_start_.x) * mm_per_step_x_;
     const double dy = static_cast<double>(at.y - segment_start_.y) * mm_per_step_y_;
     length_mm_ = length_mm_ + std::sqrt(dx * dx + dy * dy);
     segment_start_ = at;
-    ++segments_;
+  }
+
+  void check_travel(stepper_port::line line) {
+    const pathreplay::step_point at = replay_->path().end();
+    const bool outside = line == stepper_port::X_STEP ? at.x < x_.low || at.x > x_.high
+                                                      : at.y < y_.low || at.y > y_.high;
+    if (outside) {
+      note_exit();
+    }
   }
   void note_exit();
 
-  pathreplay::port_replay replay_;
-  double mm_per_step_x_;
-  double mm_per_step_y_;
+  bool keep_path_;
+  std::optional<travel_box> travel_;
+  std::int64_t calls_ = 0;
+  pathreplay::port_levels levels_ = 0;  // before the walk
+  bool walking_ = false;
+  std::optional<pathreplay::port_replay> replay_;
+  double mm_per_step_x_ = 0.0;
+  double mm_per_step_y_ = 0.0;
   step_range x_;
   step_range y_;
   pathreplay::step_point segment_start_;
-  std::int64_t segments_ = -1;  // the first X_DIR write opens the first segment
+  std::int64_t segments_ = 0;
   double length_mm_ = 0.0;
+  double dwell_seconds_ = 0.0;
   bool left_ = false;
   travel_exit exit_;
 };

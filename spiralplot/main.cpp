@@ -1,9 +1,6 @@
 // spiralplot: plots an elliptical spiral on the stepper table. The
 // command line is not read.
-#include "run_plotter.h"
-#include "spiral_path.h"
+#include "plotter_main.h"
+#include "spiral_figure.h"
 
-int main() {
-  spiral_path spiral;
-  return run_plotter(spiral_plotter(spiral));
-}
+int main(int argc, char** argv) { return plotter_main<spiral_figure>(argc, argv); }

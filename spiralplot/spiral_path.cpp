@@ -24,14 +24,12 @@ std::int32_t spiral_dialogue(spiral_params& params) {
   return params.delay;
 }
 
-spiral_state spiral_setup(const spiral_params& params, double kx, double ky) {
+spiral_state spiral_setup(const spiral_params& params) {
   spiral_state state;
   state.d_v = 6.283185307179586 / params.lines_per_rev;
   state.segments_total = params.lines_per_rev * params.revolutions;
   state.d_rx = params.rx_max / state.segments_total;
   state.d_ry = params.ry_max / state.segments_total;
-  state.origin_x = kx * 0;
-  state.origin_y = ky * 0;
   state.v = 0.0;
   state.rx = 0.0;
   state.ry = 0.0;
@@ -54,8 +52,8 @@ spiral_refusal check_spiral(const spiral_params& params, const spiral_state& sta
   return spiral_refusal::none;
 }
 
-void spiral_curve_setup(spiral_path& spiral, const motion_state& motion) {
-  spiral.state = spiral_setup(spiral.params, motion.kx, motion.ky);
+void spiral_curve_setup(spiral_path& spiral) {
+  spiral.state = spiral_setup(spiral.params);
   switch (check_spiral(spiral.params, spiral.state)) {
     case spiral_refusal::none:
       return;
@@ -65,8 +63,8 @@ void spiral_curve_setup(spiral_path& spiral, const motion_state& motion) {
           "must be above 0. Program terminated.\n\n");
     case spiral_refusal::too_many_segments:
       end_run(
-          "\n\nThe spiral would need more than 2147483647 segments. "
-          "Program terminated.\n\n");
+          "\n\nThe spiral would need more segments than a walk may make (2147481599: "
+          "2147483647 less a margin for rounding). Program terminated.\n\n");
   }
 }
 
@@ -86,7 +84,7 @@ void spiral_advance(spiral_state& s) {
 }
 
 step_target spiral_target(const spiral_state& s, double kx, double ky) {
-  return {std::cos(s.v) * (kx * s.rx) + s.origin_x, std::sin(s.v) * (ky * s.ry) + s.origin_y};
+  return {std::cos(s.v) * (kx * s.rx), std::sin(s.v) * (ky * s.ry)};
 }
 
 void print_spiral_progress(const spiral_state& state, const motion_state& motion) {

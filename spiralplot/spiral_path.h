@@ -11,7 +11,6 @@
 #include <cstdint>
 
 #include "motion_state.h"
-#include "run_plotter.h"
 #include "step_engine.h"
 
 struct spiral_params {
@@ -27,8 +26,6 @@ struct spiral_state {
   double segments_total = 0.0;  // lines_per_rev x revolutions, unrounded
   double d_rx = 0.0;            // radius steps per segment, mm
   double d_ry = 0.0;
-  double origin_x = 0.0;        // spiral centre, motor steps
-  double origin_y = 0.0;
   double v = 0.0;               // angle of the last target point, rad
   double rx = 0.0;              // radii of the last target point, mm
   double ry = 0.0;
@@ -40,15 +37,16 @@ struct spiral_path {
   spiral_state state;
 };
 
-// Most segments a walk may need, with room for the rounding of the
-// accumulated radius (which may add one segment in 2^21).
+// Most segments a walk may need, as rx_max / d_rx counts them: the 32-bit
+// count less a margin for the rounding of the accumulated radius, which
+// may make the walk some hundreds of segments longer than that quotient.
 inline constexpr double max_spiral_segments = 2147483647.0 - 2048.0;
 
 enum class spiral_refusal { none, no_segments, too_many_segments };
 
 // The set-up quantities (no motion state needed for the check), and what
 // the walk would make of them.
-spiral_state spiral_setup(const spiral_params& params, double kx, double ky);
+spiral_state spiral_setup(const spiral_params& params);
 spiral_refusal check_spiral(const spiral_params& params, const spiral_state& state);
 
 // One pass of the walk is made while this holds.
@@ -60,7 +58,8 @@ inline bool spiral_walk_goes_on(const spiral_params& params, const spiral_state&
 // that of the next segment: one segment more, the radii and the angle each
 // grown by one step (by addition, never recomputed). spiral_target is that
 // segment's end point in motor steps, the products formed in the order
-// cos(v) x (kx x rx) and sin(v) x (ky x ry).
+// cos(v) x (kx x rx) and sin(v) x (ky x ry): the spiral is centred on the
+// start position, the origin of the steps.
 void spiral_advance(spiral_state& state);
 step_target spiral_target(const spiral_state& state, double kx, double ky);
 
@@ -76,7 +75,7 @@ template <typename Output>
 void spiral_walk_through(Output& out, const spiral_params& params, spiral_state& state,
                          motion_state& motion) {
   while (spiral_walk_goes_on(params, state)) {
-    if constexpr (Output::prints_progress) {
+    if constexpr (Output::on_the_table) {
       if (state.segments_done % 20 == 0) {
         print_spiral_progress(state, motion);
       }
@@ -87,11 +86,7 @@ void spiral_walk_through(Output& out, const spiral_params& params, spiral_state&
   }
 }
 
-// The four curve steps.
+// The dialogue, the set-up with its checks, and the closing line.
 std::int32_t spiral_dialogue(spiral_params& params);
-void spiral_curve_setup(spiral_path& spiral, const motion_state& motion);
-void spiral_walk(spiral_path& spiral, motion_state& motion);
+void spiral_curve_setup(spiral_path& spiral);
 void spiral_closing(const spiral_path& spiral, const motion_state& motion);
-
-// The spiral as the curve of a plotter run.
-curve_plotter spiral_plotter(spiral_path& spiral);

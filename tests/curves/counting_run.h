@@ -11,35 +11,39 @@
 
 #include "motion_state.h"
 #include "pacing_delay.h"
-#include "stepper_port.h"
+#include "port_wiring.h"
 
 struct counting_run {
-  static constexpr bool prints_progress = false;
+  static constexpr bool on_the_table = false;
 
-  int segments = 0;            // one X_DIR write per segment
+  int segments = 0;            // as the engine announces them
   int level_x = 0;             // the direction levels last written
   int level_y = 0;
   int pulses_x[2] = {0, 0};    // X pulses while X_DIR was low, high
   int pulses_y[2] = {0, 0};
 
-  void set_line(stepper_port::line line, int level) {
+  void declare_revision(float) {}
+  void error_handling(int, int) {}
+  void configure_port(int, int, int) {}
+  void walk_begins(const machine_config&) {}
+  void walk_ends() {}
+  void segment_begins() { ++segments; }
+
+  // A rising step line is a pulse.
+  void bit_out(stepper_port::line line, int level) {
     if (line == stepper_port::X_DIR) {
-      ++segments;
       level_x = level;
     } else if (line == stepper_port::Y_DIR) {
       level_y = level;
-    }
-  }
-
-  void step_pulse(stepper_port::line line) {
-    if (line == stepper_port::X_STEP) {
+    } else if (line == stepper_port::X_STEP && level == 1) {
       ++pulses_x[level_x];
-    } else if (line == stepper_port::Y_STEP) {
+    } else if (line == stepper_port::Y_STEP && level == 1) {
       ++pulses_y[level_y];
     }
   }
 
   void pace(double& pacing_total, std::int32_t delay_units) { ::pace(pacing_total, delay_units); }
+  void dwell(double) {}
 
   [[noreturn]] void stop_overlong_segment() {
     throw std::runtime_error("a segment too long for the engine");

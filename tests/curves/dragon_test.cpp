@@ -25,7 +25,7 @@ TEST(FoldTurn, IsTheRegularPaperFoldingSequence) {
 TEST(DragonSetup, SegmentCountIsTwoToTheOrderPlusFive) {
   for (const auto& [order, count] : std::vector<std::pair<int, int>>{
            {-100, 1}, {-5, 1}, {-4, 2}, {-3, 4}, {0, 32}, {2, 128}, {5, 1024}, {25, 1 << 30}}) {
-    EXPECT_EQ(dragon_setup({order, 0.75, 0}, 1.0, 1.0).segment_count, count) << order;
+    EXPECT_EQ(dragon_setup({order, 0.75, 0}).segment_count, count) << order;
   }
 }
 
@@ -66,7 +66,7 @@ struct dragon_walk_result {
 
 // The curve's own walk without the engine: every index's transition.
 dragon_walk_result walk(std::int32_t order, double c) {
-  dragon_state s = dragon_setup({order, c, 0}, 1.0, 1.0);
+  dragon_state s = dragon_setup({order, c, 0});
   dragon_walk_result r{{}, 0, 0, 0, 0, 0, 0, true};
   std::set<std::pair<double, double>> visited{{0.0, 0.0}};
   for (; s.k < s.segment_count; ++s.k) {
@@ -141,7 +141,7 @@ TEST(DragonGeometry, PointsAndTargetsMatchTheGoldenTable) {
     double x_mm, y_mm, target_x, target_y;
   };
   const motion_state motion = motion_setup(unequal_axes, golden_dragon.delay);
-  dragon_state s = dragon_setup(golden_dragon, motion.kx, motion.ky);
+  dragon_state s = dragon_setup(golden_dragon);
   EXPECT_EQ(s.segment_count, 16);
   for (const row& c : {
            row{1, 0, 3, 0.0, 0.0, 0.0, 0.0},
@@ -176,7 +176,7 @@ TEST(DragonGeometry, PointsAndTargetsMatchTheGoldenTable) {
 
 TEST(DragonGeometry, TheWalkStepsToEveryPointInTurn) {
   motion_state motion = motion_setup(unequal_axes, golden_dragon.delay);
-  dragon_state s = dragon_setup(golden_dragon, motion.kx, motion.ky);
+  dragon_state s = dragon_setup(golden_dragon);
   counting_run run;
   dragon_walk_through(run, s, motion);
   EXPECT_EQ(s.k, 16);

@@ -10,19 +10,18 @@ namespace {
 
 spiral_refusal refusal_of(double rx_max, double revolutions, std::int32_t lines_per_rev) {
   const spiral_params params{rx_max, 10.0, revolutions, lines_per_rev, 0};
-  return check_spiral(params, spiral_setup(params, 200.0, 200.0));
+  return check_spiral(params, spiral_setup(params));
 }
 
 }  // namespace
 
 TEST(SpiralSetup, DerivesTheIncrementsInDoublePrecision) {
   const spiral_params params{50.0, 20.0, 3.0, 200, 400};
-  const spiral_state s = spiral_setup(params, 200.0, 100.0);
+  const spiral_state s = spiral_setup(params);
   EXPECT_EQ(s.d_v, 6.283185307179586 / 200.0);
   EXPECT_EQ(s.segments_total, 600.0);
   EXPECT_EQ(s.d_rx, 50.0 / 600.0);
   EXPECT_EQ(s.d_ry, 20.0 / 600.0);
-  EXPECT_EQ(s.origin_x, 0.0);
   EXPECT_EQ(s.v, 0.0);
   EXPECT_EQ(s.segments_done, 0);
 }
@@ -63,7 +62,7 @@ TEST(SpiralWalk, EndsWhenTheAccumulatedRadiusReachesItsMaximum) {
                        row{0, 3, 200, 0}, row{1e-310, 3, 200, 600}}) {
     const spiral_params params{c.rx_max, 1.0, c.revolutions, c.lines_per_rev, 0};
     motion_state motion = motion_setup({{1, 1.0, 0}, {1, 1.0, 0}}, 0);
-    spiral_state s = spiral_setup(params, motion.kx, motion.ky);
+    spiral_state s = spiral_setup(params);
     counting_run run;
     spiral_walk_through(run, params, s, motion);
     EXPECT_EQ(s.segments_done, c.segments) << c.rx_max << " " << c.revolutions;
@@ -86,7 +85,7 @@ TEST(SpiralGeometry, TargetPointsMatchTheGoldenTable) {
     double v, rx, ry, target_x, target_y;
   };
   const motion_state motion = motion_setup(unequal_axes, golden_spiral.delay);
-  spiral_state s = spiral_setup(golden_spiral, motion.kx, motion.ky);
+  spiral_state s = spiral_setup(golden_spiral);
   for (const row& c : {
            row{1, 0.5235987755982988, 0.16666666666666666, 0.1111111111111111, 11.547005383792515,
                -3.3333333333333326},
@@ -117,7 +116,7 @@ TEST(SpiralGeometry, TargetPointsMatchTheGoldenTable) {
 
 TEST(SpiralGeometry, TheWalkStepsToEveryTargetInTurn) {
   motion_state motion = motion_setup(unequal_axes, golden_spiral.delay);
-  spiral_state s = spiral_setup(golden_spiral, motion.kx, motion.ky);
+  spiral_state s = spiral_setup(golden_spiral);
   counting_run run;
   spiral_walk_through(run, golden_spiral, s, motion);
   // Segments, X+ X- Y+ Y- pulses, end position, pacing total.

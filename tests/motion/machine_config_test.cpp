@@ -121,9 +121,12 @@ TEST(MachineConfigTextFault, NamesWhatAWindowsEditorMayHaveWritten) {
 }
 
 // load_machine_config ends the process: its message is checked in a child,
-// with standard output sent where the death test reads.
+// with standard output sent where the death test reads. The child is forked
+// at the check ("fast" style), so the folder is made and removed by this
+// process alone: a child that ran the test from its start would make a
+// folder of its own and end without removing it.
 TEST(MachineConfigTextFaultDeathTest, FollowsTheFieldMessageUnchanged) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("steptable-config-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <string>
 
+#include "board_output.h"
 #include "motion_state.h"
 #include "pacing_delay.h"
 #include "recording_board.h"

@@ -13,11 +13,12 @@ parsed_options parse(std::vector<const char*> words) {
   return parse_preview_options(static_cast<int>(words.size()), words.data());
 }
 
-TEST(PreviewOptions, OptionsGoBeforeOrAfterTheCurve) {
+TEST(PreviewOptions, OptionsGoBeforeOrAfterTheFigure) {
   const parsed_options p =
       parse({"--svg", "a.svg", "dragon", "--travel", "-1,2,-3,4", "--call-time", "250"});
   ASSERT_EQ(p.problem, "");
-  EXPECT_EQ(p.options.curve, preview_curve::dragon);
+  EXPECT_EQ(p.options.figure, "dragon");
+  EXPECT_TRUE(p.options.figure_arguments.empty());
   EXPECT_EQ(p.options.svg, "a.svg");
   ASSERT_TRUE(p.options.travel);
   EXPECT_EQ(p.options.travel->y_min, -3.0);
@@ -26,7 +27,7 @@ TEST(PreviewOptions, OptionsGoBeforeOrAfterTheCurve) {
 
   const parsed_options plain = parse({"spiral"});
   ASSERT_EQ(plain.problem, "");
-  EXPECT_EQ(plain.options.curve, preview_curve::spiral);
+  EXPECT_EQ(plain.options.figure, "spiral");
   EXPECT_FALSE(plain.options.travel);
   EXPECT_FALSE(plain.options.call_time_us);
   EXPECT_TRUE(parse({"spiral", "--help"}).options.help);
@@ -34,9 +35,9 @@ TEST(PreviewOptions, OptionsGoBeforeOrAfterTheCurve) {
 
 TEST(PreviewOptions, BadUsageIsNamed) {
   const std::pair<std::vector<const char*>, const char*> rows[] = {
-      {{}, "no curve named: spiral or dragon"},
-      {{"circle"}, "unknown curve circle: spiral or dragon"},
-      {{"spiral", "dragon"}, "one curve at a time"},
+      {{}, "no figure named: spiral, dragon"},
+      {{"circle"}, "unknown figure circle: spiral, dragon"},
+      {{"spiral", "dragon"}, "spiral takes no arguments, not dragon"},
       {{"spiral", "--fast"}, "unknown option --fast"},
       {{"spiral", "--svg"}, "--svg needs a value"},
       {{"spiral", "--svg", ""}, "--svg needs a file name"},

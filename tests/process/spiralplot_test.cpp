@@ -154,7 +154,8 @@ TEST_F(Spiralplot, RefusedAnswersEndTheRunWithTheDriversOn) {
                "\n\nThe spiral has no segments: lines per revolution times revolutions must be above 0. "
                "Program terminated.\n\n"},
            row{"endless walk", "1e300 10 1e300 200 0 Y",
-               "\n\nThe spiral would need more than 2147483647 segments. Program terminated.\n\n"},
+               "\n\nThe spiral would need more segments than a walk may make (2147481599: "
+               "2147483647 less a margin for rounding). Program terminated.\n\n"},
        }) {
     SCOPED_TRACE(c.name);
     const program_run r = run(spiralplot_program(), c.input);

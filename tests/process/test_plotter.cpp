@@ -3,22 +3,32 @@
 #include <cstdio>
 
 #include "console_input.h"
-#include "run_plotter.h"
+#include "plotter_main.h"
+#include "step_engine.h"
 
-int main() {
-  return run_plotter({
-      [] {
-        const std::int32_t delay = ask_int32("Input stepper motor delay (int 400): ");
-        std::printf("\nTest path, delay %d\n", delay);
-        return delay;
-      },
-      [](const motion_state&) {},
-      [](motion_state& motion) {
-        step_segment(motion, 10, 0);   // 8 X pulses
-        step_segment(motion, 10, -5);  // 3 Y pulses
-        step_segment(motion, 0, 0);
-        std::fputs("walked\n", stdout);
-      },
-      [](const motion_state&) { std::fputs("closing\n", stdout); },
-  });
-}
+namespace {
+
+struct test_figure {
+  static constexpr figure_name name{"test", "test_plotter", "three fixed segments", ""};
+  struct path {};
+
+  static void prepare(path&, figure_arguments) {}
+  static std::int32_t dialogue(path&) {
+    const std::int32_t delay = ask_int32("Input stepper motor delay (int 400): ");
+    std::printf("\nTest path, delay %d\n", delay);
+    return delay;
+  }
+  static void setup(path&, const motion_state&) {}
+  template <typename Output>
+  static void walk(Output& out, path&, motion_state& motion) {
+    step_segment_through(out, motion, 10, 0);   // 8 X pulses
+    step_segment_through(out, motion, 10, -5);  // 3 Y pulses
+    step_segment_through(out, motion, 0, 0);
+    std::fputs("walked\n", stdout);
+  }
+  static void closing(const path&, const motion_state&) { std::fputs("closing\n", stdout); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return plotter_main<test_figure>(argc, argv); }

@@ -77,9 +77,12 @@ void expect_within_bounds(const process_runner::result& result, const std::strin
       << "the board's call log reached the runner's file size bound: the program ran away";
 }
 
-std::string spiralplot_program() { return SPIRALPLOT_PROGRAM; }
-std::string dragonplot_program() { return DRAGONPLOT_PROGRAM; }
-std::string portreset_program() { return PORTRESET_PROGRAM; }
+std::string program_file(const std::string& name) {
+  return std::string(STEPTABLE_BUILD_DIR) + "/" + name + "/" + name;
+}
+std::string spiralplot_program() { return program_file("spiralplot"); }
+std::string dragonplot_program() { return program_file("dragonplot"); }
+std::string portreset_program() { return program_file("portreset"); }
 std::string test_plotter_program() { return TEST_PLOTTER_PROGRAM; }
 
 std::vector<std::string> line_writes(const std::vector<std::string>& log) {

@@ -48,7 +48,9 @@ class WholeProcess : public testing::Test {
 // its call log reached the file size bound: the program ran away.
 void expect_within_bounds(const process_runner::result& result, const std::string& log_path);
 
-// The program files, from the build.
+// The program files, from the build: program_file("gcodeplot") is the
+// program of that folder.
+std::string program_file(const std::string& name);
 std::string spiralplot_program();
 std::string dragonplot_program();
 std::string portreset_program();
@@ -73,5 +75,5 @@ std::string total_line_for(const std::vector<std::string>& log, int delay_x, int
 // The writes to the port, as "line level" pairs.
 std::vector<std::string> line_writes(const std::vector<std::string>& log);
 
-// The eleven calls of a port set-up and the power-up writes.
+// The calls of a port set-up and the power-up writes.
 std::vector<std::string> power_up_calls();

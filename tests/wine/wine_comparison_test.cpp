@@ -71,18 +71,9 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
-enum class program { spiralplot, dragonplot, portreset };
-
-const char* name_of(program p) {
-  switch (p) {
-    case program::spiralplot:
-      return "spiralplot";
-    case program::dragonplot:
-      return "dragonplot";
-    case program::portreset:
-      return "portreset";
-  }
-  return "";
+// The programs of both builds are in folders of their own names.
+std::string linux_program(const std::string& name) {
+  return std::string(STEPTABLE_BUILD_DIR) + "/" + name + "/" + name;
 }
 
 // Where the state file goes when BOARDSIM_DIR is empty.
@@ -90,7 +81,7 @@ enum class state_folder { given, per_user_default };
 
 struct comparison_case {
   const char* name;
-  program run;
+  const char* run;          // the program
   const char* config;       // stepcfg2.txt; null: no such file
   const char* input;        // standard input
   const char* port_before;  // the state file before the run; null: none
@@ -192,9 +183,9 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
     // The program and the simulated board side by side, where Windows
     // looks for a DLL first.
     const fs::path build = required_variable("STEPTABLE_WINDOWS_BUILD");
-    const std::string exe = std::string(name_of(c.run)) + ".exe";
+    const std::string exe = std::string(c.run) + ".exe";
     fs::create_directories(folder / "programs");
-    fs::copy_file(build / name_of(c.run) / exe, folder / "programs" / exe);
+    fs::copy_file(build / c.run / exe, folder / "programs" / exe);
     fs::copy_file(build / "boardsim" / "cbw64.dll", folder / "programs" / "cbw64.dll");
     const process_runner::environment variables = {
         {"WINEDEBUG", debug},
@@ -223,18 +214,6 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
                   << "status " << again.result.exit_code << ", standard output:\n"
                   << again.result.out << "\nstandard error:\n"
                   << again.result.err;
-  }
-
-  static std::string linux_program(program p) {
-    switch (p) {
-      case program::spiralplot:
-        return SPIRALPLOT_PROGRAM;
-      case program::dragonplot:
-        return DRAGONPLOT_PROGRAM;
-      case program::portreset:
-        return PORTRESET_PROGRAM;
-    }
-    return "";
   }
 
   // The board's reports name its state folder, which differs by side.
@@ -285,60 +264,60 @@ constexpr const char* demo_config = "400 5.0 1\n400 5.0 0\n";
 constexpr const char* spiral_config = "20 1.0 0\n20 1.0 1\n";
 
 const comparison_case port_cases[] = {
-    {"portreset_new_board", program::portreset, nullptr, "", nullptr},
-    {"portreset_lines_high", program::portreset, nullptr, "", "11111111"},
-    {"portreset_without_board", program::portreset, nullptr, "", "00100100", "noboard"},
-    {"portreset_malformed_state", program::portreset, nullptr, "", "0010010"},
-    {"portreset_bad_character", program::portreset, nullptr, "", "0010x100"},
-    {"portreset_per_user_folder", program::portreset, nullptr, "", "11111111", "",
+    {"portreset_new_board", "portreset", nullptr, "", nullptr},
+    {"portreset_lines_high", "portreset", nullptr, "", "11111111"},
+    {"portreset_without_board", "portreset", nullptr, "", "00100100", "noboard"},
+    {"portreset_malformed_state", "portreset", nullptr, "", "0010010"},
+    {"portreset_bad_character", "portreset", nullptr, "", "0010x100"},
+    {"portreset_per_user_folder", "portreset", nullptr, "", "11111111", "",
      state_folder::per_user_default},
-    {"portreset_unknown_fault", program::portreset, nullptr, "", nullptr, "smoke"},
+    {"portreset_unknown_fault", "portreset", nullptr, "", nullptr, "smoke"},
 };
 INSTANTIATE_TEST_SUITE_P(Portreset, WineComparison, testing::ValuesIn(port_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const comparison_case dragon_cases[] = {
-    {"order_minus_5", program::dragonplot, dragon_config, "-5\n0.05\n0\nY\n", nullptr},
-    {"order_0", program::dragonplot, dragon_config, "0 0.05 1 Y\n", nullptr},
-    {"order_3", program::dragonplot, dragon_config, "3 0.05 2 Y\n", "00100100"},
-    {"order_3_demo_table", program::dragonplot, demo_config, "3 0.3 0 Y\n", nullptr},
-    {"negative_c", program::dragonplot, dragon_config, "1 -0.0625 0 Y\n", nullptr},
-    {"hexadecimal_c", program::dragonplot, dragon_config, "0 0x1.8p-4 0 Y\n", nullptr},
+    {"order_minus_5", "dragonplot", dragon_config, "-5\n0.05\n0\nY\n", nullptr},
+    {"order_0", "dragonplot", dragon_config, "0 0.05 1 Y\n", nullptr},
+    {"order_3", "dragonplot", dragon_config, "3 0.05 2 Y\n", "00100100"},
+    {"order_3_demo_table", "dragonplot", demo_config, "3 0.3 0 Y\n", nullptr},
+    {"negative_c", "dragonplot", dragon_config, "1 -0.0625 0 Y\n", nullptr},
+    {"hexadecimal_c", "dragonplot", dragon_config, "0 0x1.8p-4 0 Y\n", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Dragonplot, WineComparison, testing::ValuesIn(dragon_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const comparison_case spiral_cases[] = {
-    {"three_turns", program::spiralplot, spiral_config, "10 8 3 60 0 Y\n", nullptr},
-    {"demo_answers", program::spiralplot, demo_config, "20 15 3 100 1 Y\n", nullptr},
-    {"fine_steps", program::spiralplot, demo_config, "7.5 12.25 4.5 200 0 Y\n", nullptr},
-    {"no_segment", program::spiralplot, spiral_config, "-5\n3 2\n200\n0\nY\n", nullptr},
+    {"three_turns", "spiralplot", spiral_config, "10 8 3 60 0 Y\n", nullptr},
+    {"demo_answers", "spiralplot", demo_config, "20 15 3 100 1 Y\n", nullptr},
+    {"fine_steps", "spiralplot", demo_config, "7.5 12.25 4.5 200 0 Y\n", nullptr},
+    {"no_segment", "spiralplot", spiral_config, "-5\n3 2\n200\n0\nY\n", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Spiralplot, WineComparison, testing::ValuesIn(spiral_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every early exit of the README's table that a run on the board can reach.
 const comparison_case early_exit_cases[] = {
-    {"missing_config", program::spiralplot, nullptr, "10 10 3 200 0 Y\n", nullptr},
-    {"config_dirx_2", program::dragonplot, "200 1.0 2\n200 1.0 1\n", "0 0.05 0 Y\n", nullptr},
-    {"config_field_missing", program::spiralplot, "20 1.0 0\n20\n", "", nullptr},
-    {"config_field_out_of_range", program::dragonplot, "20 1.0 0\n3000000000 1.0 1\n", "", nullptr},
+    {"missing_config", "spiralplot", nullptr, "10 10 3 200 0 Y\n", nullptr},
+    {"config_dirx_2", "dragonplot", "200 1.0 2\n200 1.0 1\n", "0 0.05 0 Y\n", nullptr},
+    {"config_field_missing", "spiralplot", "20 1.0 0\n20\n", "", nullptr},
+    {"config_field_out_of_range", "dragonplot", "20 1.0 0\n3000000000 1.0 1\n", "", nullptr},
     // What Windows editors write, read in text mode: the message names the
     // likely cause.
-    {"config_decimal_comma", program::dragonplot, "400 5,0 1\r\n400 5,0 0\r\n", "", nullptr},
-    {"config_utf8_byte_order_mark", program::spiralplot, "\xEF\xBB\xBF" "400 5.0 1\r\n400 5.0 0\r\n",
+    {"config_decimal_comma", "dragonplot", "400 5,0 1\r\n400 5,0 0\r\n", "", nullptr},
+    {"config_utf8_byte_order_mark", "spiralplot", "\xEF\xBB\xBF" "400 5.0 1\r\n400 5.0 0\r\n",
      "", nullptr},
-    {"answer_n", program::dragonplot, dragon_config, "0 0.05 0 n\n", nullptr},
-    {"answer_y_lower_case", program::spiralplot, spiral_config, "10 10 3 200 0 y\n", nullptr},
-    {"answer_end_of_input", program::spiralplot, spiral_config, "10 10 3", nullptr},
-    {"answer_not_a_number", program::dragonplot, dragon_config, "five 0.05 0 Y\n", nullptr},
-    {"answer_out_of_range", program::spiralplot, spiral_config, "10 10 3 3000000000 0 Y\n",
+    {"answer_n", "dragonplot", dragon_config, "0 0.05 0 n\n", nullptr},
+    {"answer_y_lower_case", "spiralplot", spiral_config, "10 10 3 200 0 y\n", nullptr},
+    {"answer_end_of_input", "spiralplot", spiral_config, "10 10 3", nullptr},
+    {"answer_not_a_number", "dragonplot", dragon_config, "five 0.05 0 Y\n", nullptr},
+    {"answer_out_of_range", "spiralplot", spiral_config, "10 10 3 3000000000 0 Y\n",
      nullptr},
-    {"answer_integer_with_fraction", program::dragonplot, dragon_config, "1.5 0 Y\n", nullptr},
-    {"dragon_order_26", program::dragonplot, dragon_config, "26 0.05 0 Y\n", nullptr},
-    {"delay_out_of_range", program::dragonplot, dragon_config, "0 0.05 2147484 Y\n", nullptr},
-    {"spiral_no_segments", program::spiralplot, spiral_config, "10 10 -3 200 0 Y\n", nullptr},
-    {"spiral_endless", program::spiralplot, spiral_config, "1e300 10 1e300 200 0 Y\n", nullptr},
+    {"answer_integer_with_fraction", "dragonplot", dragon_config, "1.5 0 Y\n", nullptr},
+    {"dragon_order_26", "dragonplot", dragon_config, "26 0.05 0 Y\n", nullptr},
+    {"delay_out_of_range", "dragonplot", dragon_config, "0 0.05 2147484 Y\n", nullptr},
+    {"spiral_no_segments", "spiralplot", spiral_config, "10 10 -3 200 0 Y\n", nullptr},
+    {"spiral_endless", "spiralplot", spiral_config, "1e300 10 1e300 200 0 Y\n", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(EarlyExit, WineComparison, testing::ValuesIn(early_exit_cases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -346,25 +325,25 @@ INSTANTIATE_TEST_SUITE_P(EarlyExit, WineComparison, testing::ValuesIn(early_exit
 // Numbers that C's formatted input reads as not-a-number, infinite or out
 // of range, read and printed by each C library.
 const comparison_case special_number_cases[] = {
-    {"c_nan", program::dragonplot, dragon_config, "0 nan 0 Y\n", nullptr},
+    {"c_nan", "dragonplot", dragon_config, "0 nan 0 Y\n", nullptr},
     // Both read "-nan" as a NaN with the sign bit set, but mingw-w64's
     // printf prints every NaN as "nan" where glibc's shows the sign.
-    {"c_minus_nan", program::dragonplot, dragon_config, "0 -nan 0 Y\n", nullptr, "",
+    {"c_minus_nan", "dragonplot", dragon_config, "0 -nan 0 Y\n", nullptr, "",
      state_folder::given, "c:                         -nan mm",
      "c:                          nan mm"},
-    {"c_NAN_with_payload", program::dragonplot, dragon_config, "0 NAN(123) 0 Y\n", nullptr},
-    {"c_inf", program::dragonplot, dragon_config, "0 inf 0 Y\n", nullptr},
-    {"c_minus_infinity", program::dragonplot, dragon_config, "0 -Infinity 0 Y\n", nullptr},
-    {"c_1e999", program::dragonplot, dragon_config, "0 1e999 0 Y\n", nullptr},
-    {"c_minus_1e999", program::dragonplot, dragon_config, "0 -1e999 0 Y\n", nullptr},
-    {"c_1e_minus_999", program::dragonplot, dragon_config, "0 1e-999 0 Y\n", nullptr},
-    {"c_subnormal", program::dragonplot, dragon_config, "0 4.9e-324 0 Y\n", nullptr},
-    {"radius_nan", program::spiralplot, spiral_config, "nan 10 3 200 0 Y\n", nullptr},
-    {"radius_inf", program::spiralplot, spiral_config, "inf 10 3 200 0 Y\n", nullptr},
-    {"config_mm_nan_and_1e999", program::spiralplot, "20 nan 0\n20 1e999 1\n", "5 5 1 20 0 Y\n",
+    {"c_NAN_with_payload", "dragonplot", dragon_config, "0 NAN(123) 0 Y\n", nullptr},
+    {"c_inf", "dragonplot", dragon_config, "0 inf 0 Y\n", nullptr},
+    {"c_minus_infinity", "dragonplot", dragon_config, "0 -Infinity 0 Y\n", nullptr},
+    {"c_1e999", "dragonplot", dragon_config, "0 1e999 0 Y\n", nullptr},
+    {"c_minus_1e999", "dragonplot", dragon_config, "0 -1e999 0 Y\n", nullptr},
+    {"c_1e_minus_999", "dragonplot", dragon_config, "0 1e-999 0 Y\n", nullptr},
+    {"c_subnormal", "dragonplot", dragon_config, "0 4.9e-324 0 Y\n", nullptr},
+    {"radius_nan", "spiralplot", spiral_config, "nan 10 3 200 0 Y\n", nullptr},
+    {"radius_inf", "spiralplot", spiral_config, "inf 10 3 200 0 Y\n", nullptr},
+    {"config_mm_nan_and_1e999", "spiralplot", "20 nan 0\n20 1e999 1\n", "5 5 1 20 0 Y\n",
      nullptr},
-    {"config_mm_inf", program::dragonplot, "20 1.0 0\n20 -inf 1\n", "0 0.05 0 Y\n", nullptr},
-    {"config_mm_0", program::dragonplot, "20 0 0\n20 1.0 1\n", "0 0.05 0 Y\n", nullptr},
+    {"config_mm_inf", "dragonplot", "20 1.0 0\n20 -inf 1\n", "0 0.05 0 Y\n", nullptr},
+    {"config_mm_0", "dragonplot", "20 0 0\n20 1.0 1\n", "0 0.05 0 Y\n", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(SpecialNumbers, WineComparison, testing::ValuesIn(special_number_cases),
                          [](const auto& info) { return std::string(info.param.name); });
