@@ -24,20 +24,20 @@
 namespace {
 
 struct position_output {
-  static constexpr bool shows_progress = false;
+  static constexpr bool on_the_table = false;
   int level_x = 0;
   int level_y = 0;
   std::int64_t x = 0;
   std::int64_t y = 0;
 
   void segment_begins() {}
-  void set_line(stepper_port::line line, int level) {
-    (line == stepper_port::X_DIR ? level_x : level_y) = level;
-  }
-  void step_pulse(stepper_port::line line) {
-    if (line == stepper_port::X_STEP) {
+  void bit_out(stepper_port::line line, int level) {
+    using namespace stepper_port;
+    if (line == X_DIR || line == Y_DIR) {
+      (line == X_DIR ? level_x : level_y) = level;
+    } else if (line == X_STEP && level == 1) {
       x += level_x == 0 ? 1 : -1;
-    } else {
+    } else if (line == Y_STEP && level == 1) {
       y += level_y == 0 ? 1 : -1;
     }
   }

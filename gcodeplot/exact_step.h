@@ -13,8 +13,10 @@
 // pulses: X_DIR then Y_DIR, at the calibration's level for a change of zero
 // or more and the other level for a negative one.
 //
-// An output provides, besides the engine's set_line, step_pulse and pace:
-//   void segment_begins();  // before each move's direction writes
+// The output is the run's (run_output.h): the writes go through the port's
+// operations, segment_begins() comes before each move's direction writes,
+// and a move along one axis is handed over as one pulse train when the
+// output takes trains.
 #pragma once
 
 #include <cmath>
@@ -39,18 +41,23 @@ inline whole_steps nearest_steps(double x_mm, double y_mm, double kx, double ky)
   return {nearest_step(x_mm * kx), nearest_step(y_mm * ky)};
 }
 
+// The pulses of a move of change_x and change_y whole steps (both >= 0),
+// spread evenly, each followed by its wait.
 template <typename Output>
-void step_exact_through(Output& out, motion_state& motion, whole_steps& at, whole_steps target) {
+void pulse_evenly(Output& out, motion_state& motion, std::int64_t change_x, std::int64_t change_y) {
   using namespace stepper_port;
-  const std::int64_t dx = target.x - at.x;
-  const std::int64_t dy = target.y - at.y;
-  out.segment_begins();
-  out.set_line(X_DIR, dx >= 0 ? motion.dir_x : 1 - motion.dir_x);
-  out.set_line(Y_DIR, dy >= 0 ? motion.dir_y : 1 - motion.dir_y);
-
-  const std::int64_t change_x = dx < 0 ? -dx : dx;
-  const std::int64_t change_y = dy < 0 ? -dy : dy;
   const std::int64_t n = change_x > change_y ? change_x : change_y;
+  if constexpr (requires { out.pulse_train(X_STEP, n, motion.pacing_total, 0); }) {
+    if (change_y == 0 || change_x == 0) {
+      // Along one axis every iteration pulses that axis alone.
+      if (n > 0) {
+        const bool along_x = change_x > 0;
+        out.pulse_train(along_x ? X_STEP : Y_STEP, n, motion.pacing_total,
+                        along_x ? motion.delay_x : motion.delay_y);
+      }
+      return;
+    }
+  }
   // Each axis's remainder, in units of 1 / (2N), starts at one half: an
   // axis pulses when it reaches a whole, so its count after iteration i is
   // floor((2 i |d| + N) / 2N).
@@ -61,16 +68,27 @@ void step_exact_through(Output& out, motion_state& motion, whole_steps& at, whol
     rest_x += 2 * change_x;
     if (rest_x >= whole) {
       rest_x -= whole;
-      out.step_pulse(X_STEP);
+      step_pulse(out, X_STEP);
       out.pace(motion.pacing_total, motion.delay_x);
     }
     rest_y += 2 * change_y;
     if (rest_y >= whole) {
       rest_y -= whole;
-      out.step_pulse(Y_STEP);
+      step_pulse(out, Y_STEP);
       out.pace(motion.pacing_total, motion.delay_y);
     }
   }
+}
+
+template <typename Output>
+void step_exact_through(Output& out, motion_state& motion, whole_steps& at, whole_steps target) {
+  using namespace stepper_port;
+  const std::int64_t dx = target.x - at.x;
+  const std::int64_t dy = target.y - at.y;
+  out.segment_begins();
+  set_line(out, X_DIR, dx >= 0 ? motion.dir_x : 1 - motion.dir_x);
+  set_line(out, Y_DIR, dy >= 0 ? motion.dir_y : 1 - motion.dir_y);
+  pulse_evenly(out, motion, dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
   at = target;
   motion.pos_x = static_cast<double>(at.x);
   motion.pos_y = static_cast<double>(at.y);

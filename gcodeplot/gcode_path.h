@@ -68,8 +68,8 @@ void print_gcode_progress(std::size_t index, const gcode_move& move, const motio
 void gcode_closing(const gcode_path& path, const motion_state& motion);
 
 // The walk: every move in order, a progress line before every
-// gcode_progress_every-th (the first before any) when the output shows
-// progress. An output may also provide
+// gcode_progress_every-th (the first before any) when the output is on the
+// table. An output may also provide
 //   void move_begins(const gcode_move&);
 // to learn each move, its kind (rapid or not) included, before its
 // segments.
@@ -79,7 +79,7 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
   const double shortest = shortest_chord_mm(motion.kx, motion.ky);
   while (walk.next < program.moves.size()) {
     const gcode_move& move = program.moves[walk.next];
-    if constexpr (Output::shows_progress) {
+    if constexpr (Output::on_the_table) {
       if (walk.next % gcode_progress_every == 0) {
         print_gcode_progress(walk.next, move, motion);
       }

@@ -117,3 +117,50 @@ TEST(ExactStep, NearestStepRoundsHalvesAwayFromZero) {
   EXPECT_EQ(nearest_step(-0.4), 0);
   EXPECT_EQ(nearest_steps(0.0125, -0.00625, 80.0, 80.0), (whole_steps{1, -1}));
 }
+
+namespace {
+
+// Takes a move along one axis as one train.
+struct train_output : recording_output {
+  void pulse_train(stepper_port::line step, std::int64_t count, double& pacing_total,
+                   std::int32_t delay_units) {
+    add(std::string(step == stepper_port::X_STEP ? "X" : "Y") + "*" + std::to_string(count) + " p" +
+        std::to_string(delay_units));
+    (step == stepper_port::X_STEP ? x : y) +=
+        (step == stepper_port::X_STEP ? level_x == dir_x : level_y == dir_y) ? count : -count;
+    for (std::int64_t k = 0; k < count; ++k) {
+      ::pace(pacing_total, delay_units);
+    }
+  }
+};
+
+}  // namespace
+
+TEST(ExactStep, AnOutputThatTakesTrainsGetsMovesAlongOneAxisAsOne) {
+  struct row {
+    whole_steps target;
+    const char* calls;
+  };
+  for (const row& c : {
+           row{{-5, 0}, "S dx1 dy1 X*5 p1"},
+           row{{0, 3}, "S dx0 dy1 Y*3 p2"},
+           row{{0, 0}, "S dx0 dy1"},
+           row{{1, 2}, "S dx0 dy1 X p1 Y p2 Y p2"},  // both axes: pulse by pulse
+       }) {
+    SCOPED_TRACE(testing::Message() << "target " << c.target.x << ", " << c.target.y);
+    motion_state motion = calibrated();
+    motion_state paced_alone = calibrated();
+    train_output out;
+    out.dir_x = motion.dir_x;
+    out.dir_y = motion.dir_y;
+    recording_output alone = output_for(motion);
+    whole_steps at;
+    whole_steps at_alone;
+    step_exact_through(out, motion, at, c.target);
+    step_exact_through(alone, paced_alone, at_alone, c.target);
+    EXPECT_EQ(out.calls, c.calls);
+    EXPECT_EQ((whole_steps{out.x, out.y}), c.target);
+    EXPECT_EQ(at, c.target);
+    EXPECT_EQ(motion.pacing_total, paced_alone.pacing_total);
+  }
+}

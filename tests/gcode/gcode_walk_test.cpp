@@ -148,7 +148,7 @@ TEST(GcodeWalk, AnOutputMayLearnWhichSegmentsAreRapid) {
 namespace {
 
 struct printing_output : recording_output {
-  static constexpr bool shows_progress = true;
+  static constexpr bool on_the_table = true;
 };
 
 }  // namespace

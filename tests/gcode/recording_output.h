@@ -1,4 +1,5 @@
-// A run output for the G-code tests: every call in order as short text,
+// A run output (run_output.h) for the G-code tests: every call in order as
+// short text,
 // and the tool's whole-step position replayed from the pulses and the
 // direction levels, with every position the tool passes through.
 #pragma once
@@ -12,7 +13,7 @@
 #include "stepper_port.h"
 
 struct recording_output {
-  static constexpr bool shows_progress = false;
+  static constexpr bool on_the_table = false;
 
   // "S" a segment begins, "dx0"/"dy1" direction levels, "X"/"Y" pulses,
   // "p3" a wait of 3 units, "w0.5" a dwell; separated by spaces.
@@ -27,6 +28,7 @@ struct recording_output {
   std::int64_t segments = 0;
   std::int64_t pulses = 0;
   double dwelt = 0.0;
+  bool high = false;  // a step line is high: its pulse has not ended
 
   void add(const std::string& call) { calls += calls.empty() ? call : " " + call; }
 
@@ -34,29 +36,24 @@ struct recording_output {
     ++segments;
     add("S");
   }
-  void set_line(stepper_port::line line, int level) {
-    if (line == stepper_port::X_DIR) {
-      level_x = level;
-      add("dx" + std::to_string(level));
-    } else if (line == stepper_port::Y_DIR) {
-      level_y = level;
-      add("dy" + std::to_string(level));
+  // The port's writes: direction levels, and a pulse as its step line's
+  // rise (the fall that follows is checked, not shown).
+  void bit_out(stepper_port::line line, int level) {
+    using namespace stepper_port;
+    if (line == X_DIR || line == Y_DIR) {
+      (line == X_DIR ? level_x : level_y) = level;
+      add((line == X_DIR ? "dx" : "dy") + std::to_string(level));
+    } else if ((line == X_STEP || line == Y_STEP) && level == 1 && !high) {
+      high = true;
+      ++pulses;
+      (line == X_STEP ? x : y) += (line == X_STEP ? level_x == dir_x : level_y == dir_y) ? 1 : -1;
+      add(line == X_STEP ? "X" : "Y");
+      visited.insert({x, y});
+    } else if ((line == X_STEP || line == Y_STEP) && level == 0 && high) {
+      high = false;
     } else {
-      add("line" + std::to_string(line));
+      add("line" + std::to_string(line) + "=" + std::to_string(level));
     }
-  }
-  void step_pulse(stepper_port::line line) {
-    ++pulses;
-    if (line == stepper_port::X_STEP) {
-      x += level_x == dir_x ? 1 : -1;
-      add("X");
-    } else if (line == stepper_port::Y_STEP) {
-      y += level_y == dir_y ? 1 : -1;
-      add("Y");
-    } else {
-      add("pulse" + std::to_string(line));
-    }
-    visited.insert({x, y});
   }
   void pace(double& pacing_total, std::int32_t delay_units) {
     ::pace(pacing_total, delay_units);
