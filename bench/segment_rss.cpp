@@ -17,12 +17,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "bench_folder.h"
 #include "machine_config.h"
 #include "motion_state.h"
 #include "board_output.h"
+#include "peak_memory.h"
 #include "stepper_port.h"
 
 int main(int argc, char** argv) {
@@ -55,17 +55,7 @@ int main(int argc, char** argv) {
     std::perror("segment_rss: getrusage");
     return 1;
   }
-  long vm_hwm_kib = 0;
-  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-      if (std::strncmp(line, "VmHWM:", 6) == 0) {
-        vm_hwm_kib = std::strtol(line + 6, nullptr, 10);
-      }
-    }
-    std::fclose(status);
-  }
   std::printf("segments %lld peak_rss_kib %ld vm_hwm_kib %ld\n", segments, usage.ru_maxrss,
-              vm_hwm_kib);
+              own_vm_hwm_kib());
   return 0;
 }

@@ -1,0 +1,106 @@
+// A G-code program as a figure of the table: read and checked before the
+// port is touched, then walked move by move with exact stepping.
+//
+// The steps of a run, in order:
+//   gcode_prepare   the file read and every line checked (no board yet);
+//   gcode_dialogue  the title, the program's summary, the delay prompt and
+//                   its echo;
+//   gcode_setup     every position the program reaches, in steps of the
+//                   calibration, checked against the step range;
+//   gcode_walk_through  the moves, with a progress line every
+//                   gcode_progress_every moves;
+//   gcode_closing   the moves made and where the tool stands.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "arc_chords.h"
+#include "exact_step.h"
+#include "gcode_program.h"
+#include "motion_state.h"
+
+// Where the walk is: the next move, the tool in whole steps, and the end
+// of the last move in millimetres (where the next arc starts).
+struct gcode_walk_state {
+  std::size_t next = 0;
+  whole_steps at;
+  double x_mm = 0.0;
+  double y_mm = 0.0;
+};
+
+struct gcode_path {
+  std::string file_name;
+  gcode_program program;
+  gcode_walk_state walk;
+  std::int32_t delay = 0;
+};
+
+inline constexpr std::size_t gcode_progress_every = 100;
+
+// Largest whole-step position, either way, a program may reach: one step
+// inside the signed 32-bit range, for the rounding of the chord ends.
+inline constexpr double max_gcode_steps = 2147483646.0;
+
+// The first move that reaches beyond the step range with this calibration
+// (steps per millimetre kx, ky), or none.
+struct gcode_step_refusal {
+  std::int32_t line = 0;  // 0: every move fits
+  double steps = 0.0;     // the farthest position of that move, in steps
+};
+gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, double ky);
+
+// Reads the file. A file that cannot be read or a line refused: the
+// message "FILE:LINE: ..." on standard error and exit status 1.
+void gcode_prepare(gcode_path& path, const char* file_name);
+
+std::int32_t gcode_dialogue(gcode_path& path);
+
+// The step-range check, then the walk from the first move. A move beyond
+// the range ends the run with a message naming its line.
+void gcode_setup(gcode_path& path, const motion_state& motion);
+
+// "move %8d  line %8d  x: %10.3f mm  y: %10.3f mm\n" before the move,
+// shown at once.
+void print_gcode_progress(std::size_t index, const gcode_move& move, const motion_state& motion);
+
+void gcode_closing(const gcode_path& path, const motion_state& motion);
+
+// The walk: every move in order, a progress line before every
+// gcode_progress_every-th (the first before any) when the output is on the
+// table. An output may also provide
+//   void move_begins(const gcode_move&);
+// to learn each move, its kind (rapid or not) included, before its
+// segments.
+template <typename Output>
+void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_state& walk,
+                        motion_state& motion) {
+  const double shortest = shortest_chord_mm(motion.kx, motion.ky);
+  while (walk.next < program.moves.size()) {
+    const gcode_move& move = program.moves[walk.next];
+    if constexpr (Output::on_the_table) {
+      if (walk.next % gcode_progress_every == 0) {
+        print_gcode_progress(walk.next, move, motion);
+      }
+    }
+    if constexpr (requires { out.move_begins(move); }) {
+      out.move_begins(move);  // e.g. a picture that draws rapid moves apart
+    }
+    if (move.kind == gcode_move_kind::dwell) {
+      out.dwell(move.centre_x);
+    } else if (is_arc(move.kind)) {
+      const arc_geometry arc = arc_of(walk.x_mm, walk.y_mm, move);
+      const std::int64_t chords = arc_chord_count(arc, arc_chord_tolerance_mm, shortest);
+      for (std::int64_t k = 1; k <= chords; ++k) {
+        const mm_point end = arc_chord_end(arc, k, chords);
+        step_exact_through(out, motion, walk.at, nearest_steps(end.x, end.y, motion.kx, motion.ky));
+      }
+    } else {
+      step_exact_through(out, motion, walk.at, nearest_steps(move.x, move.y, motion.kx, motion.ky));
+    }
+    walk.x_mm = move.x;
+    walk.y_mm = move.y;
+    ++walk.next;
+  }
+}

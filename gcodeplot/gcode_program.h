@@ -1,0 +1,96 @@
+// A G-code program as the table draws it: a flat list of moves, each a
+// record of 40 bytes, and a summary of what the reader met.
+//
+// Coordinates are millimetres on the table, measured from where the tool
+// stood when the run began (the table has no homing, so that point is the
+// program's origin). Inches, incremental distances and G92 offsets are
+// already resolved: a move holds its end point, and it starts where the
+// move before it ended (the first at the origin).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+enum class gcode_move_kind : std::uint8_t {
+  line,     // G1
+  rapid,    // G0: drawn like G1, since the table cannot lift the tool
+  arc_cw,   // G2, about the centre
+  arc_ccw,  // G3
+  dwell,    // G4: no motion; seconds in centre_x
+};
+
+struct gcode_move {
+  double x = 0.0;         // end point, mm
+  double y = 0.0;
+  double centre_x = 0.0;  // arcs: the centre, mm; dwells: the seconds
+  double centre_y = 0.0;
+  std::int32_t line = 0;  // the program line it comes from, from 1
+  gcode_move_kind kind = gcode_move_kind::line;
+};
+
+// The figure the memory use of a program is stated in.
+inline constexpr std::size_t gcode_move_bytes = 40;
+static_assert(sizeof(gcode_move) == gcode_move_bytes);
+static_assert(std::is_trivially_copyable_v<gcode_move>);  // moved by realloc
+
+inline bool is_arc(gcode_move_kind kind) {
+  return kind == gcode_move_kind::arc_cw || kind == gcode_move_kind::arc_ccw;
+}
+
+// The words that mean nothing on this table, in the order the summary
+// lists them.
+enum class ignored_word { Z, F, S, T, M3, M4, M5, M6, M7, M8, M9, count };
+
+inline constexpr const char* ignored_word_names[static_cast<int>(ignored_word::count)] = {
+    "Z", "F", "S", "T", "M3", "M4", "M5", "M6", "M7", "M8", "M9"};
+
+struct gcode_summary {
+  std::int32_t lines = 0;          // lines read, up to the end code if any
+  std::int64_t straight = 0;       // G0 and G1 moves
+  std::int64_t rapid = 0;          // of which G0
+  std::int64_t arcs = 0;           // G2 and G3, full circles included
+  std::int64_t dwells = 0;
+  double dwell_seconds = 0.0;
+  std::int64_t state_codes = 0;    // G17 G20 G21 G40 G49 G54 G61 G64 G80 G90 G91 G91.1 G94
+  std::int64_t ignored[static_cast<int>(ignored_word::count)] = {};
+  bool ended_by_code = false;      // M2 or M30 met; later lines not read
+};
+
+// The moves of a program in one block of memory, grown with realloc: where
+// the system can, a large block grows in place (Linux remaps its pages), so
+// reading a program never holds two copies of its moves, and the pages
+// beyond the last move are never touched. Throws std::bad_alloc when
+// memory runs out.
+class gcode_moves {
+ public:
+  gcode_moves() = default;
+  gcode_moves(gcode_moves&& other) noexcept;
+  gcode_moves& operator=(gcode_moves&& other) noexcept;
+  gcode_moves(const gcode_moves&) = delete;
+  gcode_moves& operator=(const gcode_moves&) = delete;
+  ~gcode_moves();
+
+  void push_back(const gcode_move& move);
+  void shrink_to_fit();  // capacity down to the moves held
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t capacity() const { return capacity_; }
+  const gcode_move& operator[](std::size_t k) const { return data_[k]; }
+  const gcode_move* data() const { return data_; }
+  const gcode_move* begin() const { return data_; }
+  const gcode_move* end() const { return data_ + size_; }
+
+ private:
+  void resize_block(std::size_t capacity);
+
+  gcode_move* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+struct gcode_program {
+  gcode_moves moves;
+  gcode_summary summary;
+};
