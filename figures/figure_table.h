@@ -8,9 +8,10 @@
 
 #include "dragon_figure.h"
 #include "figure.h"
+#include "gcode_figure.h"
 #include "spiral_figure.h"
 
-using figure_table = figure_list<spiral_figure, dragon_figure>;
+using figure_table = figure_list<spiral_figure, dragon_figure, gcode_figure>;
 
 // The figures' names, in the table's order.
 inline std::vector<figure_name> table_figure_names() {

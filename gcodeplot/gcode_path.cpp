@@ -7,10 +7,35 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "console_input.h"
 #include "gcode_reader.h"
 #include "run_exit.h"
+
+const char* const gcodeplot_usage_line = "Usage: gcodeplot FILE\n";
+
+const char* const gcodeplot_help_text =
+    "\n"
+    "Moves the tool along a G-code program on the stepper table, with exact\n"
+    "stepping: after each move the tool stands on the move's end point,\n"
+    "rounded to the nearest whole step. The whole FILE is read and checked\n"
+    "before the drivers are switched on; a line it refuses is named as\n"
+    "FILE:LINE: on standard error. Then, as spiralplot and dragonplot do, it\n"
+    "reads stepcfg2.txt in the current folder, shows a summary of the\n"
+    "program, asks for the stepper motor delay and for confirmation, and\n"
+    "moves, printing progress lines. The tool's position at the start is the\n"
+    "program's origin.\n"
+    "\n"
+    "Read: G0 G1 G2 G3 (I,J or R) G4 P G17 G20 G21 G90 G91 G92 M2 M30, the\n"
+    "state codes G40 G49 G54 G61 G64 G80 G91.1 G94, comments, N and %.\n"
+    "Ignored and counted: Z F S T M3 M4 M5 M6 M7 M8 M9 (no Z axis, spindle,\n"
+    "coolant or tool changer; the speed is the delay). The table has no tool\n"
+    "lift: rapid moves draw too. plotpreview gcode FILE shows the run first.\n"
+    "\n"
+    "Exit status: 0 the run was made; 1 the program, the calibration or an\n"
+    "answer was refused, or the run was not confirmed; 2 bad usage.\n";
 
 namespace {
 
@@ -44,6 +69,23 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
     y = move.y;
   }
   return {};
+}
+
+void gcode_arguments(gcode_path& path, figure_arguments arguments) {
+  set_early_end_status(1);  // a refused or unconfirmed run is not a success
+  if (arguments.size() == 1 &&
+      (std::strcmp(arguments[0], "--help") == 0 || std::strcmp(arguments[0], "-h") == 0)) {
+    std::fputs(gcodeplot_usage_line, stdout);
+    std::fputs(gcodeplot_help_text, stdout);
+    std::exit(0);
+  }
+  if (arguments.size() != 1 || (arguments[0][0] == '-' && arguments[0][1] != '\0')) {
+    std::fprintf(stderr, "gcodeplot: %s\n%s",
+                 arguments.empty() ? "no program named" : "one program, a FILE, and no option",
+                 gcodeplot_usage_line);
+    std::exit(2);
+  }
+  gcode_prepare(path, arguments[0]);
 }
 
 void gcode_prepare(gcode_path& path, const char* file_name) {
@@ -102,12 +144,12 @@ std::int32_t gcode_dialogue(gcode_path& path) {
 void gcode_setup(gcode_path& path, const motion_state& motion) {
   const gcode_step_refusal refusal = check_gcode_steps(path.program, motion.kx, motion.ky);
   if (refusal.line != 0) {
-    char message[512];
-    std::snprintf(message, sizeof message,
-                  "\n\n%s:%d: the move reaches %.0f steps from the start, beyond the step "
-                  "range (%.0f steps either way). Program terminated.\n\n",
-                  path.file_name.c_str(), refusal.line, refusal.steps, max_gcode_steps);
-    end_run(message);
+    char reach[160];
+    std::snprintf(reach, sizeof reach,
+                  ": the move reaches %.4g steps from the start, beyond the step range (%.0f "
+                  "steps either way). Program terminated.\n\n",
+                  refusal.steps, max_gcode_steps);
+    end_run(("\n\n" + path.file_name + ":" + std::to_string(refusal.line) + reach).c_str());
   }
   path.walk = gcode_walk_state{};
 }

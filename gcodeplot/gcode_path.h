@@ -18,6 +18,7 @@
 
 #include "arc_chords.h"
 #include "exact_step.h"
+#include "figure.h"
 #include "gcode_program.h"
 #include "motion_state.h"
 
@@ -50,6 +51,14 @@ struct gcode_step_refusal {
   double steps = 0.0;     // the farthest position of that move, in steps
 };
 gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, double ky);
+
+extern const char* const gcodeplot_usage_line;
+extern const char* const gcodeplot_help_text;
+
+// The command line, before the port is touched: FILE, or --help. From here
+// on every early end has exit status 1. Bad usage: the usage line on
+// standard error and exit status 2.
+void gcode_arguments(gcode_path& path, figure_arguments arguments);
 
 // Reads the file. A file that cannot be read or a line refused: the
 // message "FILE:LINE: ..." on standard error and exit status 1.

@@ -10,7 +10,8 @@ duration_estimate estimate_duration(const run_counts& counts, double seconds_per
   estimate.pacing_seconds = static_cast<double>(counts.x_pulses) * seconds_per_pace_x +
                             static_cast<double>(counts.y_pulses) * seconds_per_pace_y;
   estimate.call_seconds = static_cast<double>(counts.board_calls) * seconds_per_call;
-  estimate.total_seconds = estimate.pacing_seconds + estimate.call_seconds;
+  estimate.dwell_seconds = counts.dwell_seconds;
+  estimate.total_seconds = estimate.pacing_seconds + estimate.call_seconds + estimate.dwell_seconds;
   return estimate;
 }
 

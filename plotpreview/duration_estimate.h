@@ -1,4 +1,5 @@
-// The estimated duration of a run: its waits plus its board calls.
+// The estimated duration of a run: its waits plus its board calls, plus
+// the pauses its figure asks for (a G-code program's dwells).
 //
 // A plotter's walk spends its time in the waits after the pulses (one per
 // pulse, of the pulsed axis's delay) and in the board calls (two per pulse,
@@ -20,11 +21,13 @@ struct run_counts {
   std::int64_t x_pulses = 0;
   std::int64_t y_pulses = 0;
   std::int64_t board_calls = 0;
+  double dwell_seconds = 0.0;
 };
 
 struct duration_estimate {
   double pacing_seconds = 0.0;
   double call_seconds = 0.0;
+  double dwell_seconds = 0.0;
   double total_seconds = 0.0;
 };
 

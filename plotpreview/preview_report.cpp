@@ -109,7 +109,7 @@ std::string travel_text(const preview_facts& facts, const preview_run& run) {
     return text + "the path stays inside.\n";
   }
   const duration_estimate before = estimate_duration(
-      {left->x_pulses_until, left->y_pulses_until, left->calls_until},
+      {left->x_pulses_until, left->y_pulses_until, left->calls_until, left->dwell_seconds_until},
       facts.pace_x.seconds_per_pace, facts.pace_y.seconds_per_pace, facts.seconds_per_call);
   const bool left_along_x = left->at.x < x.low || left->at.x > x.high;
   const std::int64_t pulses = left->x_pulses_until + left->y_pulses_until;
@@ -131,7 +131,7 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   const machine_config& c = facts.config;
   const auto& x = replay.pulses(axis::x);
   const auto& y = replay.pulses(axis::y);
-  const run_counts counts{x.plus + x.minus, y.plus + y.minus, run.calls()};
+  const run_counts counts{x.plus + x.minus, y.plus + y.minus, run.calls(), run.dwell_seconds()};
   const duration_estimate estimate =
       estimate_duration(counts, facts.pace_x.seconds_per_pace, facts.pace_y.seconds_per_pace,
                         facts.seconds_per_call);
@@ -162,6 +162,10 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
                                  : "the simulated board's (--call-time for a real board; porttime "
                                    "measures it)") +
           "\n";
+  if (estimate.dwell_seconds > 0.0) {
+    text += format("  dwells:      %.3f s: the pauses the program asks for\n",
+                   estimate.dwell_seconds);
+  }
   text += feed_line(facts);
   if (facts.travel) {
     text += travel_text(facts, run);

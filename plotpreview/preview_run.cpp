@@ -65,6 +65,7 @@ void preview_run::pulse_train(stepper_port::line line, std::int64_t count, doubl
   exit_.x_pulses_until = along_x ? own : others;
   exit_.y_pulses_until = along_x ? others : own;
   exit_.calls_until = calls_before + 2 * k;
+  exit_.dwell_seconds_until = dwell_seconds_;
 }
 
 void preview_run::note_exit() {
@@ -75,6 +76,7 @@ void preview_run::note_exit() {
   exit_.x_pulses_until = x.plus + x.minus;
   exit_.y_pulses_until = y.plus + y.minus;
   exit_.calls_until = calls_;
+  exit_.dwell_seconds_until = dwell_seconds_;
 }
 
 void preview_run::stop_overlong_segment() {

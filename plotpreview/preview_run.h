@@ -23,6 +23,7 @@ struct travel_exit {
   std::int64_t x_pulses_until = 0;  // pulses up to it, the pulse that left
   std::int64_t y_pulses_until = 0;  // included
   std::int64_t calls_until = 0;     // board calls of the run up to it
+  double dwell_seconds_until = 0.0;  // the figure's pauses up to it
 };
 
 class preview_run {

@@ -38,13 +38,20 @@ TEST(PreviewOptions, OptionsGoBeforeOrAfterTheFigure) {
   EXPECT_FALSE(plain.options.travel);
   EXPECT_FALSE(plain.options.call_time_us);
   EXPECT_TRUE(parse({"spiral", "--help"}).options.help);
+
+  const parsed_options file = parse({"gcode", "--svg", "a.svg", "part.nc"});
+  ASSERT_EQ(file.problem, "");
+  EXPECT_EQ(file.options.figure, "gcode");
+  EXPECT_EQ(file.options.figure_arguments, std::vector<std::string>{"part.nc"});
 }
 
 TEST(PreviewOptions, BadUsageIsNamed) {
   const std::pair<std::vector<const char*>, const char*> rows[] = {
-      {{}, "no figure named: spiral, dragon"},
-      {{"circle"}, "unknown figure circle: spiral, dragon"},
+      {{}, "no figure named: spiral, dragon, gcode"},
+      {{"circle"}, "unknown figure circle: spiral, dragon, gcode"},
       {{"spiral", "dragon"}, "spiral takes no arguments, not dragon"},
+      {{"gcode"}, "gcode takes one FILE"},
+      {{"gcode", "a.nc", "b.nc"}, "gcode takes one FILE"},
       {{"spiral", "--fast"}, "unknown option --fast"},
       {{"spiral", "--svg"}, "--svg needs a value"},
       {{"spiral", "--svg", ""}, "--svg needs a file name"},

@@ -1,0 +1,28 @@
+// A G-code program as a figure of the table (figure.h): the file read and
+// checked before the port is touched, its summary and the delay, the step
+// range, the walk with exact stepping, the closing line.
+#pragma once
+
+#include <cstdint>
+
+#include "figure.h"
+#include "gcode_path.h"
+#include "motion_state.h"
+
+struct gcode_figure {
+  static constexpr figure_name name{"gcode", "gcodeplot", "a G-code program", "FILE"};
+  using path = gcode_path;
+
+  static void prepare(path& gcode, figure_arguments arguments) {
+    gcode_arguments(gcode, arguments);
+  }
+  static std::int32_t dialogue(path& gcode) { return gcode_dialogue(gcode); }
+  static void setup(path& gcode, const motion_state& motion) { gcode_setup(gcode, motion); }
+  template <typename Output>
+  static void walk(Output& out, path& gcode, motion_state& motion) {
+    gcode_walk_through(out, gcode.program, gcode.walk, motion);
+  }
+  static void closing(const path& gcode, const motion_state& motion) {
+    gcode_closing(gcode, motion);
+  }
+};
