@@ -1,0 +1,183 @@
+// gcodeplot as a whole process on the simulated board: where its board log
+// leaves the tool, as pathreplay replays it, the preview's pulses against
+// the log's, and the inputs it refuses before the port is touched.
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "log_reader.h"
+#include "replay.h"
+#include "whole_process.h"
+
+namespace {
+
+// 200 steps per millimetre; X_DIR high for -X, Y_DIR high for +Y.
+const std::string config = "200 1.0 0\n200 1.0 1\n";
+
+using point = pathreplay::step_point;
+
+// The log replayed as the table moves: its pulses and path.
+pathreplay::port_replay replayed(const std::vector<std::string>& log) {
+  pathreplay::port_replay replay(0, 1);
+  pathreplay::log_reader reader(replay);
+  for (const std::string& line : log) {
+    reader.feed(line + "\n");
+  }
+  reader.finish();
+  return replay;
+}
+
+// Every position the tool stood on, the start included.
+std::set<std::pair<std::int64_t, std::int64_t>> visited(const pathreplay::step_path& path) {
+  std::set<std::pair<std::int64_t, std::int64_t>> points = {{0, 0}};
+  point at;
+  for (const pathreplay::stretch& s : path.stretches()) {
+    const int sign = s.steps > 0 ? 1 : -1;
+    for (std::int32_t k = 0; k != s.steps; k += sign) {
+      (s.along == pathreplay::axis::x ? at.x : at.y) += sign;
+      points.insert({at.x, at.y});
+    }
+  }
+  return points;
+}
+
+class Gcodeplot : public WholeProcess {
+ protected:
+  void write_program(const std::string& name, const std::string& text) const {
+    std::ofstream(work_folder + "/" + name, std::ios::binary) << text;
+  }
+};
+
+TEST_F(Gcodeplot, EndsOnEveryMovesEndPointRoundedToWholeSteps) {
+  struct row {
+    const char* what;
+    const char* program;
+    std::vector<point> move_ends;  // in steps; the last is where the tool stands
+  };
+  const row rows[] = {
+      {"lines", "G21 G90\nG1 X10 Y5\nX-3.3 Y2.25\n", {{2000, 1000}, {-660, 450}}},
+      {"arcs both ways, I and J", "G1 X10 Y0\nG2 X0 Y-10 I-10 J0\nG3 X10 Y0 I10 J0\n",
+       {{2000, 0}, {0, -2000}, {2000, 0}}},
+      {"arcs by radius", "G1 X10\nG2 X20 Y0 R5\nG3 X30 Y0 R5\nG2 X25 Y5 R-5\n",
+       {{2000, 0}, {4000, 0}, {6000, 0}, {5000, 1000}}},
+      {"full circle", "G1 X5\nG2 X5 Y0 I-5 J0\n", {{1000, 0}, {-1000, 0}, {1000, 0}}},
+      {"incremental", "G91 G1 X1.5 Y1.5\nX1.5 Y-0.75\nG90 X0.0049 Y0\n",
+       {{300, 300}, {600, 150}, {1, 0}}},
+      {"inches", "G20 G1 X1 Y0.5\nG0 X-0.01\n", {{5080, 2540}, {-51, 2540}}},
+      {"position set", "G1 X10\nG92 X0 Y0\nG1 X5 Y5\n", {{2000, 0}, {3000, 1000}}},
+      {"a CAM program's words",
+       "%\n(part)\nG17 G20 G90 G94 G54\nG0 Z0.1\nG01 X0.1Y0.05 F5.\nM3 S1000\n"
+       "N10 G02 X.2 Y0.05 I.05 J0 ; half a circle\nG0 Z.1\nM5\nM30\n%\n",
+       {{508, 254}, {1016, 254}}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_config(config);
+    write_program("part.nc", r.program);
+    const program_run run_on_board = run(program_file("gcodeplot"), "0 Y\n", {}, {"part.nc"});
+    ASSERT_EQ(run_on_board.result.exit_code, 0) << run_on_board.result.out
+                                                << run_on_board.result.err;
+    EXPECT_EQ(run_on_board.port, "00000000");
+    const pathreplay::port_replay replay = replayed(run_on_board.log);
+    EXPECT_EQ(replay.path().end(), r.move_ends.back());
+    const auto points = visited(replay.path());
+    for (const point& end : r.move_ends) {
+      EXPECT_TRUE(points.count({end.x, end.y}) == 1) << end.x << ", " << end.y;
+    }
+  }
+}
+
+TEST_F(Gcodeplot, ThePreviewsPulsesAreThoseOfTheLog) {
+  write_config(config);
+  write_program("part.nc",
+                "G21 G90 G1 X10 Y4\nG2 X4 Y10 R6\nG3 X-2 Y-3 I-3 J-6.5\nG4 P0.25\nG0 X0 Y0\n");
+  const program_run plotted = run(program_file("gcodeplot"), "3 Y\n", {}, {"part.nc"});
+  ASSERT_EQ(plotted.result.exit_code, 0) << plotted.result.out << plotted.result.err;
+  const pathreplay::port_replay replay = replayed(plotted.log);
+  const program_run previewed = run(program_file("plotpreview"), "3\n", {}, {"gcode", "part.nc"});
+  ASSERT_EQ(previewed.result.exit_code, 0) << previewed.result.err;
+  const auto& x = replay.pulses(pathreplay::axis::x);
+  const auto& y = replay.pulses(pathreplay::axis::y);
+  const std::string& out = previewed.result.out;
+  EXPECT_NE(out.find("X pulses: " + std::to_string(x.plus) + " towards +, " +
+                     std::to_string(x.minus) + " towards -\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Y pulses: " + std::to_string(y.plus) + " towards +, " +
+                     std::to_string(y.minus) + " towards -\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Board calls: " + std::to_string(plotted.log.size()) + " in all"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  dwells:      0.250 s"), std::string::npos) << out;
+  EXPECT_TRUE(previewed.log.empty());  // the preview calls no board
+}
+
+TEST_F(Gcodeplot, RefusedProgramsEndBeforeThePortIsTouched) {
+  struct row {
+    const char* what;
+    const char* file;
+    std::string text;  // none written when empty
+    const char* err;   // the start of standard error
+  };
+  const row rows[] = {
+      {"missing", "none.nc", "", "none.nc:0: cannot be opened"},
+      {"binary", "bin.nc", std::string("G1 X1\n\x01\x02\n"), "bin.nc:2: byte 0x01"},
+      {"a line of 10 MB", "long.nc", "G1 X1\n" + std::string(10'000'000, '1') + "\n",
+       "long.nc:2: "},
+      {"no move", "none.nc", "G21\nG90\n", "none.nc:2: the program makes no move"},
+      {"radius 0", "r0.nc", "G1 X1\nG2 X1 Y0 I0 J0\n", "r0.nc:2: G2: an arc of radius 0"},
+      {"radius 1e300", "huge.nc", "G1 X1\nG2 X1 Y0 R1e300\n", "huge.nc:2: R1E300: "},
+      {"a number beyond the bound", "far.nc", "G1 X1000000000000\n", "far.nc:1: X1000000000000"},
+      {"nan", "nan.nc", "G1 Xnan\n", "nan.nc:1: XNAN: not a finite number"},
+      {"an arc without centre", "arc.nc", "G1 X1\nG2 X2 Y1\n", "arc.nc:2: G2: an arc needs"},
+      {"axis words before a motion code", "x.nc", "X1 Y1\n", "x.nc:1: X1: no motion code"},
+      {"another plane", "g18.nc", "G18 G1 X1\n", "g18.nc:1: G18: "},
+      {"two motion codes", "two.nc", "G1 G0 X1\n", "two.nc:1: G0: "},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_config(config);
+    write_port("00100100");
+    if (!r.text.empty()) {
+      write_program(r.file, r.text);
+    }
+    const program_run refused = run(program_file("gcodeplot"), "0 Y\n", {}, {r.file});
+    EXPECT_EQ(refused.result.exit_code, 1);
+    EXPECT_EQ(refused.result.out, "");
+    EXPECT_EQ(refused.result.err.rfind(r.err, 0), 0U) << refused.result.err;
+    EXPECT_TRUE(refused.log.empty());  // no call to the board at all
+    EXPECT_EQ(refused.port, "00100100");
+  }
+}
+
+TEST_F(Gcodeplot, AMoveBeyondTheStepRangeMovesNothing) {
+  write_config(config);
+  write_program("far.nc", "G1 X1\nG1 X20000000\n");
+  const program_run refused = run(program_file("gcodeplot"), "0 Y\n", {}, {"far.nc"});
+  EXPECT_EQ(refused.result.exit_code, 1);
+  EXPECT_NE(refused.result.out.find("far.nc:2: the move reaches 4e+09 steps from the start"),
+            std::string::npos)
+      << refused.result.out;
+  EXPECT_TRUE(logged_segments(refused.log).empty());
+  EXPECT_EQ(refused.port, "00100100");  // drivers on, as a refused plotter leaves them
+}
+
+TEST_F(Gcodeplot, BadUsageAndHelp) {
+  const program_run none = run(program_file("gcodeplot"), "");
+  EXPECT_EQ(none.result.exit_code, 2);
+  EXPECT_EQ(none.result.err, "gcodeplot: no program named\nUsage: gcodeplot FILE\n");
+  EXPECT_TRUE(none.log.empty());
+  const program_run help = run(program_file("gcodeplot"), "", {}, {"--help"});
+  EXPECT_EQ(help.result.exit_code, 0);
+  EXPECT_EQ(help.result.out.rfind("Usage: gcodeplot FILE\n", 0), 0U);
+  EXPECT_TRUE(help.log.empty());
+}
+
+}  // namespace
