@@ -56,7 +56,15 @@ struct comparison_case {
   // linux_text, the Windows one prints windows_text.
   const char* linux_text = nullptr;
   const char* windows_text = nullptr;
+  // A G-code program: written as part.nc into the working folder, whose
+  // name is then the program's one argument.
+  const char* gcode = nullptr;
 };
+
+// The program's arguments: the G-code file, if the case has one.
+std::vector<std::string> arguments_of(const comparison_case& c) {
+  return c.gcode != nullptr ? std::vector<std::string>{"part.nc"} : std::vector<std::string>{};
+}
 
 void PrintTo(const comparison_case& c, std::ostream* out) { *out << c.name; }
 
@@ -110,6 +118,9 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
     if (c.config != nullptr) {
       write_file(folder / "work" / "stepcfg2.txt", c.config);
     }
+    if (c.gcode != nullptr) {
+      write_file(folder / "work" / "part.nc", c.gcode);
+    }
     fs::remove(state / "board0-port10");
     if (c.port_before != nullptr) {
       write_file(state / "board0-port10", c.port_before);
@@ -133,8 +144,9 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
         {"BOARDSIM_FAULT", c.fault},
         {"TZ", "UTC0"}};
     const std::string program = linux_program(c.run);
-    return collect(process_runner::run(program, {}, variables, c.input, (folder / "work").string()),
-                   folder / "board.log", state);
+    return collect(
+        process_runner::run(program, arguments_of(c), variables, c.input, (folder / "work").string()),
+        folder / "board.log", state);
   }
 
   // side: the folder of this run under the case's own; debug: Wine's
@@ -159,8 +171,10 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
         {"BOARDSIM_LOG", windows_path(folder / "board.log")},
         {"BOARDSIM_FAULT", c.fault},
         {"TZ", "UTC0"}};  // Wine reads only the POSIX form
-    return collect(process_runner::run(wine_loader(), {(folder / "programs" / exe).string()},
-                                       variables, c.input, (folder / "work").string()),
+    std::vector<std::string> arguments = arguments_of(c);
+    arguments.insert(arguments.begin(), (folder / "programs" / exe).string());
+    return collect(process_runner::run(wine_loader(), arguments, variables, c.input,
+                                       (folder / "work").string()),
                    folder / "board.log", state);
   }
 
@@ -284,6 +298,20 @@ const comparison_case spiral_cases[] = {
     {"no_segment", "spiralplot", spiral_config, "-5\n3 2\n200\n0\nY\n", nullptr},
 };
 INSTANTIATE_TEST_SUITE_P(Spiralplot, WineComparison, testing::ValuesIn(spiral_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A G-code program with lines, arcs both ways, a dwell and ignored words.
+constexpr const char* gcode_program =
+    "%\nG17 G21 G90 G94 G54\nG0 Z1\nG0 X2 Y1\nG1 X12 Y1 F300\nG02 X14 Y3 I0 J2\n"
+    "G3 X12 Y5 R2\nG91 G1 X-10\nG90 G4 P0.1\nG2 X2 Y1 I0 J-2\nM30\n%\n";
+
+const comparison_case gcode_cases[] = {
+    {"program", "gcodeplot", demo_config, "3 Y\n", nullptr, "", state_folder::given, nullptr,
+     nullptr, gcode_program},
+    {"not_confirmed", "gcodeplot", demo_config, "3 n\n", "11111111", "", state_folder::given,
+     nullptr, nullptr, gcode_program},
+};
+INSTANTIATE_TEST_SUITE_P(Gcodeplot, WineComparison, testing::ValuesIn(gcode_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Every early exit of the README's table that a run on the board can reach.
