@@ -1,6 +1,6 @@
-// Whole processes, timed from outside: dragonplot and spiralplot runs at
-// delay 0 on the simulated board with the call log off, and segment_rss
-// for several segment counts.
+// Whole processes, timed from outside: dragonplot, spiralplot and gcodeplot
+// runs at delay 0 on the simulated board with the call log off, and
+// segment_rss for several segment counts.
 //
 // Each run is started with fork and exec and reaped with wait4: the wall
 // time from fork to reap is the iteration's (manual) time. The child's peak
@@ -9,8 +9,10 @@
 // both axes), answers from a file, output to a file that must show the
 // stop time (a run refused on the way also ends with status 0).
 //
-// Pulses of a plotter run are counted once, before timing, from one run of
-// the same answers with the call log on: BOARDSIM_LOG=/dev/fd/3, fd 3 a
+// gcodeplot's program is a million short moves, each 20 steps along X and 10
+// along Y: exact stepping makes 30 pulses a move, so its pulses are known
+// without a count. Pulses of the other plotter runs are counted once,
+// before timing, from one run of the same answers with the call log on: BOARDSIM_LOG=/dev/fd/3, fd 3 a
 // pipe this program reads, counting the lines "cbDBitOut 0 10 0 1" (X_STEP
 // high) and "cbDBitOut 0 10 3 1" (Y_STEP high). The timed runs have no log.
 //
@@ -289,15 +291,20 @@ double time_runs(benchmark::State& state, Run run) {
 struct plotter_run {
   std::string program;
   std::string answers_file;  // in the folder
+  std::vector<std::string> args = {};
+  std::int64_t known_pulses = -1;  // -1: counted from a logged run
 };
 
 // Pulses of each plotter run, counted on its first benchmark.
 std::map<std::string, std::int64_t> counted_pulses;
 
 void run_plotter(benchmark::State& state, const plotter_run& run) {
+  if (run.known_pulses >= 0) {
+    counted_pulses.emplace(run.answers_file, run.known_pulses);
+  }
   auto counted = counted_pulses.find(run.answers_file);
   if (counted == counted_pulses.end()) {
-    const run_result logged = run_once(run.program, {}, run.answers_file, true, true);
+    const run_result logged = run_once(run.program, run.args, run.answers_file, true, true);
     if (!logged.ok) {
       state.SkipWithError(("counting run: " + logged.problem).c_str());
       return;
@@ -306,7 +313,7 @@ void run_plotter(benchmark::State& state, const plotter_run& run) {
   }
   const std::int64_t pulses = counted->second;
   const double seconds = time_runs(state, [&] {
-    return run_once(run.program, {}, run.answers_file, false, true);
+    return run_once(run.program, run.args, run.answers_file, false, true);
   });
   const auto runs = static_cast<double>(state.iterations());
   state.counters["pulses"] = static_cast<double>(pulses);
@@ -343,6 +350,20 @@ int main(int argc, char** argv) {
   write_file(run_folder.file("spiral.txt"), "50 50 10 200 0 Y\n");
   benchmark::RegisterBenchmark("spiralplot/50mm_10rev_200lines", run_plotter,
                                plotter_run{SPIRALPLOT_PROGRAM, "spiral.txt"})
+      ->UseManualTime()
+      ->MinTime(2.0)
+      ->Unit(benchmark::kMillisecond);
+  constexpr std::int64_t gcode_moves = 1000000;
+  std::string program = "G21 G90 G1\n";
+  for (std::int64_t k = 1; k <= gcode_moves; ++k) {
+    program += (k % 2 == 1 ? "X0.1 Y" : "X0 Y") + std::to_string(k * 5 / 100) + "." +
+               std::to_string(k * 5 % 100 / 10) + std::to_string(k * 5 % 10) + "\n";
+  }
+  write_file(run_folder.file("zigzag.nc"), program);
+  write_file(run_folder.file("gcode.txt"), "0 Y\n");
+  benchmark::RegisterBenchmark("gcodeplot/1000000_moves", run_plotter,
+                               plotter_run{GCODEPLOT_PROGRAM, "gcode.txt",
+                                           {run_folder.file("zigzag.nc")}, gcode_moves * 30})
       ->UseManualTime()
       ->MinTime(2.0)
       ->Unit(benchmark::kMillisecond);

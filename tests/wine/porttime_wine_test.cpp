@@ -32,6 +32,14 @@ std::string comparable(const std::string& text) {
   return std::regex_replace(std::regex_replace(text, crlf, "\n"), writes, "<line 6 low>\n");
 }
 
+// The 64-bit DLL's reports as libcbw32.so's read: without the notice it
+// gives once that it is the simulated board, under the Linux library's name.
+std::string as_linux_reports(const std::string& text) {
+  static const std::regex notice("^cbw64: simulated board: [^\n]*\n");
+  static const std::regex name("(^|\n)cbw64: ");
+  return std::regex_replace(std::regex_replace(comparable(text), notice, ""), name, "$1cbw32: ");
+}
+
 double call_time(const std::string& out) {
   static const std::regex figure(R"(--call-time (\S+)\r?\n)");
   std::smatch m;
@@ -107,7 +115,7 @@ TEST(PorttimeUnderWine, MeasuresTheSimulatedBoardAsOnLinux) {
     const auto sides = run_both(args, "", args.back() == "0.01" ? "noboard" : "");
     EXPECT_EQ(sides[1].result.exit_code, sides[0].result.exit_code);
     EXPECT_EQ(comparable(sides[1].result.out), comparable(sides[0].result.out));
-    EXPECT_EQ(comparable(sides[1].result.err), comparable(sides[0].result.err));
+    EXPECT_EQ(as_linux_reports(sides[1].result.err), comparable(sides[0].result.err));
     EXPECT_EQ(comparable(sides[1].log), comparable(sides[0].log));
   }
   if (!testing::Test::HasFailure()) {
