@@ -345,6 +345,15 @@ bool lock(int fd, int operation) {
 // The appenders' turn, waited for at most wait_ms; false with errno
 // EWOULDBLOCK when another process held it all that time.
 bool lock_within(int fd, int wait_ms) {
+  // The clock is read only when the lock is held elsewhere: at the end of
+  // the process a preloaded clock library (libfaketime) may already be
+  // finalised, and the common case never needs it.
+  if (lock(fd, LOCK_EX | LOCK_NB)) {
+    return true;
+  }
+  if (errno != EWOULDBLOCK) {
+    return false;
+  }
   const std::uint64_t give_up =
       monotonic_nanoseconds() + static_cast<std::uint64_t>(wait_ms) * 1000000U;
   for (;;) {
