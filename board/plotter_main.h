@@ -1,5 +1,7 @@
-// A plotter program's whole main: the figure's run on the board. The exit
-// status is 0 on every way out, early ends included (run_exit.h).
+// A plotter program's whole main: the figure's run on the board. A
+// completed run ends with status 0; an early end with the status the
+// program chose (run_exit.h): 0 for the spiral and the dragon, whose
+// every way out has status 0, 1 for a refused G-code run.
 #pragma once
 
 #include <cstdio>
