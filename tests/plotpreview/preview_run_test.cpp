@@ -33,7 +33,6 @@ std::vector<step_target> walked_targets = {{10, 0},   {10, -5},  {-3.5, 7.25}, {
 
 // A figure without a dialogue that steps the targets above.
 struct fixed_figure {
-  static constexpr figure_name name{"fixed", "fixedplot", "fixed targets", ""};
   struct path {};
   static void prepare(path&, figure_arguments) {}
   static std::int32_t dialogue(path&) { return 0; }
@@ -78,12 +77,6 @@ struct altered_output : Inner {
   }
 };
 
-// The plotter's own output, made to count like the preview's.
-struct counted_board : board_output {
-  static constexpr bool on_the_table = false;
-  void segment_begins() {}
-};
-
 // Each test runs in a folder of its own holding a calibration.
 class PreviewRun : public testing::Test {
  protected:
@@ -106,7 +99,7 @@ TEST_F(PreviewRun, CountsEveryCallAndReplaysTheWritesTheBoardReceives) {
   for (const bool extra : {false, true}) {
     for (const bool swapped : {false, true}) {
       recording_board::clear();
-      altered_output<counted_board> board;
+      altered_output<board_output> board;  // the plotters' own output
       board.extra_power_up_write = extra;
       board.y_direction_first = swapped;
       fixed_figure::path path;

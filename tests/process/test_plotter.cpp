@@ -9,7 +9,6 @@
 namespace {
 
 struct test_figure {
-  static constexpr figure_name name{"test", "test_plotter", "three fixed segments", ""};
   struct path {};
 
   static void prepare(path&, figure_arguments) {}
