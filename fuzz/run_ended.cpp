@@ -7,6 +7,10 @@
 
 void end_run(const char* message) { throw run_ended{message != nullptr ? message : ""}; }
 
+// The exit status of an early end does not matter where end_run throws;
+// defined here so that nothing pulls the motion library's run_exit.o.
+void set_early_end_status(int) {}
+
 namespace {
 
 bool checking_end_run = false;
