@@ -72,7 +72,7 @@ TEST_F(Estimate, FollowsTheBoardsTimePerCall) {
   EXPECT_NEAR(number_after(preview.result.out, call_seconds),
               board_calls * std::stod(call_time) * 1e-6, 0.001)  // printed to 3 decimals
       << preview.result.out;
-  EXPECT_GE(estimate, board_calls * 400e-6) << preview.result.out;
+  EXPECT_GE(estimate + 0.0005, board_calls * 400e-6) << preview.result.out;  // printed to 3 decimals
 
   // The run on the same board lasts at least its calls' time, which the
   // estimate holds.
