@@ -1,51 +1,16 @@
 // Reading a program file once, in pieces, into the reader. The file is
-// opened without waiting (a pipe with no writer would otherwise hold the
-// open for ever) and read only when it is a regular file; this is the one
-// place that knows the platform's calls for that.
+// opened as the calibration is (system_files.h): without waiting, and only
+// when it is a regular file.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "gcode_reader.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "system_files.h"
 
 namespace {
-
-#ifdef _WIN32
-int open_without_waiting(const char* path) { return ::_open(path, _O_RDONLY | _O_BINARY); }
-bool is_regular(int fd) {
-  struct _stat64 info {};
-  return ::_fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG;
-}
-long long read_some(int fd, char* buffer, unsigned size) { return ::_read(fd, buffer, size); }
-void close_file(int fd) { ::_close(fd); }
-#else
-int open_without_waiting(const char* path) {
-  return ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-}
-bool is_regular(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-}
-long long read_some(int fd, char* buffer, unsigned size) {
-  ssize_t got = 0;
-  do {
-    got = ::read(fd, buffer, size);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
-void close_file(int fd) { ::close(fd); }
-#endif
 
 gcode_reading refused(const char* path, const std::string& why) {
   gcode_reading reading;
@@ -56,27 +21,26 @@ gcode_reading refused(const char* path, const std::string& why) {
 }  // namespace
 
 gcode_reading read_gcode_file(const char* path) {
-  const int fd = open_without_waiting(path);
-  if (fd < 0) {
-    return refused(path, std::string("cannot be opened: ") + std::strerror(errno));
-  }
-  if (!is_regular(fd)) {
-    close_file(fd);
+  const opened_input opened = open_input_file(path, "rb");  // bytes as they are
+  if (opened.status == input_open::not_regular) {
     return refused(path, "not a regular file (a folder, a device or a pipe)");
+  }
+  if (opened.file == nullptr) {
+    return refused(path, std::string("cannot be opened: ") + std::strerror(errno));
   }
   gcode_reader reader(path);
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    const long long got = read_some(fd, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (got < 0) {
+    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), opened.file);
+    if (got == 0 && std::ferror(opened.file) != 0) {
       const int error = errno;
-      close_file(fd);
+      std::fclose(opened.file);
       return refused(path, std::string("read failed: ") + std::strerror(error));
     }
-    if (got == 0 || !reader.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
+    if (got == 0 || !reader.feed(std::string_view(buffer.data(), got))) {
       break;
     }
   }
-  close_file(fd);
+  std::fclose(opened.file);
   return reader.finish();
 }

@@ -25,9 +25,10 @@ void keep_standard_streams_open() {
   }
 }
 
-std::FILE* open_regular_file(const char* name) {
+opened_input open_input_file(const char* name, const char* mode) {
   // No FIFO stands in the file system on Windows; a folder fails to open.
-  return std::fopen(name, "r");
+  std::FILE* file = std::fopen(name, mode);
+  return {file, file != nullptr ? input_open::opened : input_open::failed};
 }
 
 opened_output open_output_file(const char* name) {
@@ -59,22 +60,25 @@ bool make_blocking(int fd) {
 
 }  // namespace
 
-std::FILE* open_regular_file(const char* name) {
+opened_input open_input_file(const char* name, const char* mode) {
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
-  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd == -1) {
-    return nullptr;
+    return {};
   }
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || !make_blocking(fd)) {
+  if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) {
     close(fd);
-    return nullptr;
+    return {nullptr, input_open::not_regular};
   }
-  std::FILE* file = fdopen(fd, "r");
+  std::FILE* file = make_blocking(fd) ? fdopen(fd, mode) : nullptr;
   if (file == nullptr) {
+    const int error = errno;
     close(fd);
+    errno = error;
+    return {};
   }
-  return file;
+  return {file, input_open::opened};
 }
 
 opened_output open_output_file(const char* name) {

@@ -10,10 +10,20 @@
 // with standard input closed, the answers then meet the end of input.
 void keep_standard_streams_open();
 
+// How opening an input file went.
+enum class input_open { opened, failed, not_regular };
+
 // Opens a file for reading when it is a regular file (a link to one
-// included), without waiting: a FIFO, a device or a folder is not opened.
-// Null when it is not there, cannot be opened, or is not a regular file.
-std::FILE* open_regular_file(const char* name);
+// included), without waiting: a FIFO, a device or a folder is not opened
+// (not_regular). mode is "r" (text) or "rb". On failure errno tells why.
+struct opened_input {
+  std::FILE* file = nullptr;
+  input_open status = input_open::failed;
+};
+opened_input open_input_file(const char* name, const char* mode = "r");
+
+// The same, null whatever the reason.
+inline std::FILE* open_regular_file(const char* name) { return open_input_file(name).file; }
 
 // How opening an output file went.
 enum class output_open { opened, failed, no_reader };
