@@ -1,10 +1,11 @@
 # Makes the Windows package and checks its contents: the programs, the
-# sample calibration, the notes and the dry-run script at the top, the
-# simulated board only in its own folder, nothing else; and the sample is
-# demo/stepcfg2.txt.
+# sample calibration and G-code program, the notes and the dry-run script
+# at the top, the simulated board only in its own folder, nothing else; and
+# the samples are demo/stepcfg2.txt and demo/sample.gcode.
 # cmake -DCPACK=... -DCONFIG=.../CPackConfig.cmake -DWORK=folder -DTOP=name
 #       -DBOARD_DLL=cbw64.dll "-DPROGRAM_FILES=spiralplot.exe;..."
-#       -DSAMPLE=.../demo/stepcfg2.txt -P check_package.cmake
+#       -DSAMPLE=.../demo/stepcfg2.txt -DGCODE_SAMPLE=.../demo/sample.gcode
+#       -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/unpacked)
@@ -27,6 +28,7 @@ list(TRANSFORM PROGRAM_FILES PREPEND ${TOP}/ OUTPUT_VARIABLE expected)
 list(APPEND expected
   ${TOP}/INSTALL-WINDOWS.txt
   ${TOP}/make-dry-run.cmd
+  ${TOP}/sample.gcode
   ${TOP}/simulated-board/${BOARD_DLL}
   ${TOP}/simulated-board/README.txt
   ${TOP}/stepcfg2.txt)
@@ -38,10 +40,13 @@ if(NOT entries STREQUAL expected)
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${WORK}/unpacked)
-file(READ ${WORK}/unpacked/${TOP}/stepcfg2.txt packaged)
-file(READ ${SAMPLE} sample)
-if(NOT packaged STREQUAL sample)
-  message(FATAL_ERROR "the packaged stepcfg2.txt is not ${SAMPLE}")
-endif()
+foreach(sample_file IN ITEMS ${SAMPLE} ${GCODE_SAMPLE})
+  cmake_path(GET sample_file FILENAME name)
+  file(READ ${WORK}/unpacked/${TOP}/${name} packaged)
+  file(READ ${sample_file} sample)
+  if(NOT packaged STREQUAL sample)
+    message(FATAL_ERROR "the packaged ${name} is not ${sample_file}")
+  endif()
+endforeach()
 string(REPLACE ";" "\n  " entries "${entries}")
 message(STATUS "${zip}:\n  ${entries}")

@@ -194,6 +194,52 @@ TEST_F(DryRunRecipe, RealRunReachesTheBoardMakersLibrary) {
   EXPECT_EQ(r.err.find("simulated board"), std::string::npos) << r.err;
 }
 
+// The notes' G-code section, with the package's sample: the preview and
+// the dry run never reach the board maker's library, and the dry run makes
+// the calls the Linux gcodeplot makes for the same answers.
+TEST_F(DryRunRecipe, GcodePreviewAndDryRunOfTheSampleStayOnTheSimulatedBoard) {
+  // The dry-run folder, made as the notes make it first.
+  command_block make = notes_[block_with(notes_, "make-dry-run")];
+  while (!make.empty() && make.back().find("make-dry-run") == std::string::npos) {
+    make.pop_back();
+  }
+  const auto made = run_commands(make, "");
+  ASSERT_EQ(made.exit_code, 0) << made.out << made.err;
+
+  const command_block preview_block = notes_[block_with(notes_, "plotpreview gcode")];
+  const auto preview = run_commands(preview_block, "20\n");
+  EXPECT_EQ(preview.exit_code, 0) << preview.out << preview.err;
+  EXPECT_NE(preview.out.find("Preview of the run (nothing moved):"), std::string::npos)
+      << preview.out;
+
+  // The dry run is typed at the prompt the preview left, in dry-run.
+  command_block dry_run = {preview_block.front()};
+  const command_block& gcode_block = notes_[block_with(notes_, "gcodeplot")];
+  dry_run.insert(dry_run.end(), gcode_block.begin(), gcode_block.end());
+  const auto r = run_commands(dry_run, "20 Y\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_FALSE(fs::exists(install_ / stand_in_record))
+      << "the board maker's library was loaded:\n"
+      << read_file(install_ / stand_in_record);
+  EXPECT_EQ(read_file(root_ / "board" / "board0-port10"), "00000000");
+  EXPECT_TRUE(fs::exists(install_ / "dry-run" / "gcode.svg"));
+
+  const fs::path linux_folder = root_ / "linux";
+  fs::create_directories(linux_folder);
+  fs::copy_file(install_ / "dry-run" / "stepcfg2.txt", linux_folder / "stepcfg2.txt");
+  const auto on_linux = process_runner::run(
+      std::string(STEPTABLE_BUILD_DIR) + "/gcodeplot/gcodeplot",
+      {(install_ / "sample.gcode").string()},
+      {{"BOARDSIM_DIR", (linux_folder / "board").string()},
+       {"BOARDSIM_LOG", (linux_folder / "board.log").string()}},
+      "20 Y\n", linux_folder.string());
+  ASSERT_EQ(on_linux.exit_code, 0) << on_linux.out << on_linux.err;
+  const std::string log = read_file(install_ / "dry-run" / "board.log");
+  ASSERT_GT(log.size(), 1000U);
+  EXPECT_TRUE(log == read_file(linux_folder / "board.log"))
+      << "the dry run's calls differ from the Linux gcodeplot's";
+}
+
 // A cbw64.dll in the dry-run folder that is not the simulated board (the
 // board maker's, copied there by hand) is kept, and the dry run stops
 // before any program runs.
