@@ -71,6 +71,14 @@ table_settings with_options(table_settings from_file, const settings_options& op
   return from_file;
 }
 
+settings_reading settings_in_force(const settings_options& options, const char* path) {
+  settings_reading reading = read_settings_file(path);
+  if (reading.problem.empty()) {
+    reading.settings = with_options(reading.settings, options);
+  }
+  return reading;
+}
+
 std::string setting_description(const setting_row& row) {
   if (is_flag(row)) {
     const bool on = table_settings{}.*std::get<bool table_settings::*>(row.field);

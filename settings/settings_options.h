@@ -9,9 +9,8 @@
 //   settings_options options;
 //   add_settings_options(app, options);
 //   CLI11_PARSE(app, argc, argv);
-//   settings_reading file = read_settings_file();
-//   if (!file.problem.empty()) ... refuse
-//   table_settings settings = with_options(file.settings, options);
+//   const settings_reading in_force = settings_in_force(options);
+//   if (!in_force.problem.empty()) ... refuse, before the port is touched
 //
 // An option's value is checked as the file's is, and refused by the parse
 // with a message naming the option. --lift is a flag, and --no-lift turns
@@ -24,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "settings_file.h"
 #include "table_settings.h"
 
 // What the options gave; it must stay where it is once added to an app,
@@ -44,6 +44,11 @@ void add_settings_options(CLI::App& app, settings_options& options);
 
 // The settings of the file with every setting an option gave put in place.
 table_settings with_options(table_settings from_file, const settings_options& options);
+
+// The file's settings with the options laid over them, or the file's
+// problem.
+settings_reading settings_in_force(const settings_options& options,
+                                   const char* path = settings_file_name);
 
 // One line of help for a setting: what it is, its range and its default.
 std::string setting_description(const setting_row& row);

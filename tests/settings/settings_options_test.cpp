@@ -2,6 +2,10 @@
 // are refused naming the option, and the help lists every setting.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -11,8 +15,8 @@
 
 namespace {
 
-// The settings of a run given the file's text and the arguments, or the
-// parse's message when the arguments are refused.
+// The settings of a run given its steptable.toml and its arguments, or the
+// refusal's message.
 struct run_settings {
   table_settings settings;
   std::string problem;
@@ -32,9 +36,13 @@ run_settings settings_of_run(const char* file_text, std::vector<std::string> arg
   } catch (const CLI::ParseError& error) {
     return {{}, error.what()};
   }
-  const settings_reading file = read_settings_text(file_text, "steptable.toml");
-  EXPECT_EQ(file.problem, "");
-  return {with_options(file.settings, options), ""};
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("steptable_" + std::to_string(::getpid()) + ".toml"))
+                               .string();
+  std::ofstream(file) << file_text;
+  const settings_reading in_force = settings_in_force(options, file.c_str());
+  std::filesystem::remove(file);
+  return {in_force.settings, in_force.problem};
 }
 
 struct over_file {
@@ -105,6 +113,13 @@ TEST(SettingsOptions, BadValuesAreRefusedNamingTheOption) {
     SCOPED_TRACE(testing::PrintToString(arguments));
     EXPECT_EQ(settings_of_run("", arguments).problem, message);
   }
+}
+
+TEST(SettingsOptions, ABadFileIsRefusedWhateverTheOptions) {
+  const run_settings run = settings_of_run("lift = 2\n", {"--lift"});
+  EXPECT_NE(run.problem.find(".toml:1: lift must be true or false, not an integer"),
+            std::string::npos)
+      << run.problem;
 }
 
 TEST(SettingsOptions, OptionNamesAreTheKeysWithHyphens) {
