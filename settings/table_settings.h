@@ -17,12 +17,13 @@
 
 struct table_settings {
   bool lift = false;  // a tool lift on line 7: high is down
-  // Seconds waited after line 7 changes, before the next pulse. A servo
-  // driver settles in 120 to 500 ms, a solenoid in 20 to 50 ms; these suit
-  // a servo, so they also cover a solenoid, which then only waits longer
-  // than it needs. Lowering waits longer than raising: the tool must stop
-  // bouncing on the paper before it draws, while going up it need only
-  // clear the paper.
+  // Seconds waited after line 7 changes, before the next pulse.
+  // Controllers wait 120 to 500 ms for a servo and 20 to 50 ms for a
+  // solenoid. These suit a servo, so they cover a solenoid too, which then
+  // only waits longer than it needs; too short a wait would draw with the
+  // tool still in the air, or travel with it still down. Lowering waits
+  // longer than raising: the tool must stop bouncing on the paper before
+  // it draws, while going up it need only clear the paper.
   double lift_down_settle = 0.2;
   double lift_up_settle = 0.15;
   double max_speed_x = 50.0;  // mm/s
