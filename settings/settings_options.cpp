@@ -99,8 +99,8 @@ std::string settings_help() {
     width = std::max(width, value_column(row).size());
   }
   std::string help =
-      "The table's settings, from steptable.toml in the current folder; an option wins "
-      "over the file:\n";
+      "The table's settings, from steptable.toml in the current folder; an option wins\n"
+      "over the file (--no-lift, and unset for an acceleration, take back what it sets):\n";
   for (const setting_row& row : setting_rows()) {
     const std::string column = value_column(row);
     help += "  " + column + std::string(width + 2 - column.size(), ' ') +
