@@ -65,33 +65,54 @@ double acceleration_along(plan_direction direction, const motion_limits& limits)
                   path_limit(limits.acceleration_y, std::fabs(direction.y)));
 }
 
-move_caps caps_of_move(const plan_request& move, const motion_limits& limits) {
+namespace {
+
+// The greatest share of the path's motion each axis takes over the move,
+// and the most pulses per millimetre of path.
+struct axis_shares {
+  double most_x = 0.0;
+  double most_y = 0.0;
+  double pulses_per_mm = 0.0;
+};
+
+axis_shares shares_of(const plan_request& move, const motion_limits& limits) {
+  const double kx = limits.steps_per_mm_x;
+  const double ky = limits.steps_per_mm_y;
+  if (move.arc_radius_mm == 0.0) {
+    const double x = std::fabs(move.start.x);
+    const double y = std::fabs(move.start.y);
+    return {x, y, kx * x + ky * y};
+  }
   constexpr double pi = std::numbers::pi;
   const direction_span span = span_of(move);
   const auto x_share = [](double angle) { return std::fabs(std::cos(angle)); };
   const auto y_share = [](double angle) { return std::fabs(std::sin(angle)); };
-  const double most_x = greatest_over(span, x_share, {0.0, pi});
-  const double most_y = greatest_over(span, y_share, {pi / 2.0, -pi / 2.0});
+  const auto pulses_per_mm = [kx, ky](double angle) {
+    return kx * std::fabs(std::cos(angle)) + ky * std::fabs(std::sin(angle));
+  };
+  const double densest = std::atan2(ky, kx);
+  return {greatest_over(span, x_share, {0.0, pi}),
+          greatest_over(span, y_share, {pi / 2.0, -pi / 2.0}),
+          greatest_over(span, pulses_per_mm, {densest, pi - densest, pi + densest, -densest})};
+}
 
+}  // namespace
+
+move_caps caps_of_move(const plan_request& move, const motion_limits& limits) {
+  const axis_shares shares = shares_of(move, limits);
   move_caps caps;
-  caps.acceleration_mm_s2 = std::min(path_limit(limits.acceleration_x, most_x),
-                                     path_limit(limits.acceleration_y, most_y));
-  double speed = std::min({move.speed_mm_s, path_limit(limits.max_speed_x, most_x),
-                           path_limit(limits.max_speed_y, most_y)});
+  caps.acceleration_mm_s2 = std::min(path_limit(limits.acceleration_x, shares.most_x),
+                                     path_limit(limits.acceleration_y, shares.most_y));
+  double speed = std::min({move.speed_mm_s, path_limit(limits.max_speed_x, shares.most_x),
+                           path_limit(limits.max_speed_y, shares.most_y)});
   if (move.arc_radius_mm != 0.0) {
     // Across the path: the normal's x share is the tangent's y share.
-    const double across = std::min(path_limit(limits.acceleration_x, most_y),
-                                   path_limit(limits.acceleration_y, most_x));
+    const double across = std::min(path_limit(limits.acceleration_x, shares.most_y),
+                                   path_limit(limits.acceleration_y, shares.most_x));
     speed = std::min(speed, std::sqrt(across * std::fabs(move.arc_radius_mm)));
   }
   if (limits.board_call_s > 0.0) {
-    const double kx = limits.steps_per_mm_x;
-    const double ky = limits.steps_per_mm_y;
-    const double densest = std::atan2(ky, kx);
-    const auto pulses_per_mm = [kx, ky](double angle) {
-      return kx * std::fabs(std::cos(angle)) + ky * std::fabs(std::sin(angle));
-    };
-    double density = greatest_over(span, pulses_per_mm, {densest, pi - densest, pi + densest, -densest});
+    double density = shares.pulses_per_mm;
     if (move.pulses > 0 && move.length_mm > 0.0) {
       density = std::max(density, static_cast<double>(move.pulses) / move.length_mm);
     }
