@@ -5,7 +5,7 @@
 // nothing kept but the draft: rounds of a long line, three short zig-zag
 // lines, a quarter arc, and every 1000 moves a stand (a lift change). The
 // heap is counted by this program's own operator new: the peak of bytes
-// held while planning, over the moves.
+// held while planning (as malloc sized the blocks), over the moves.
 //
 // Benchmarks:
 //   plan_moves/MOVES   add_move for each, then finish_plan: ns_per_move (thread CPU time),
@@ -13,17 +13,26 @@
 //                      finished plan's capacity), bytes of one record
 //   time_at_pulses     time_at over 1000 pulses spread evenly along a move:
 //                      pulses_per_s
+//   wait_lateness/GAP_US  wait_until_ns for 2000 times GAP_US apart on the
+//                      pulse schedule: how late each wait returned, median,
+//                      99th percentile and largest, in ns; and how far the
+//                      schedule shifted in all
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 #include <numbers>
+#include <vector>
 
 #include "bench_timer.h"
 #include "motion_planner.h"
 #include "move_timing.h"
+#include "pulse_schedule.h"
+#include "system_wait.h"
 
 namespace {
 
@@ -39,28 +48,24 @@ void count_allocation(long long bytes) {
 
 }  // namespace
 
-// Every allocation of the program passes here with its size, kept in a
-// header before the block so that delete can take it off.
+// Every allocation of the program passes here, counted at the size malloc
+// gave it, which delete takes off again.
 void* operator new(std::size_t bytes) {
-  void* block = std::malloc(bytes + 16);
+  void* block = std::malloc(bytes);
   if (block == nullptr) {
     throw std::bad_alloc();
   }
-  *static_cast<std::size_t*>(block) = bytes;
-  count_allocation(static_cast<long long>(bytes));
-  return static_cast<char*>(block) + 16;
+  count_allocation(static_cast<long long>(malloc_usable_size(block)));
+  return block;
 }
 
 // GCC takes the free below for one of new's blocks; it is malloc's, since
 // the operator new above is this program's.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* pointer) noexcept {
-  if (pointer != nullptr) {
-    void* block = static_cast<char*>(pointer) - 16;
-    heap_bytes -= static_cast<long long>(*static_cast<std::size_t*>(block));
-    std::free(block);
-  }
+void operator delete(void* block) noexcept {
+  heap_bytes -= static_cast<long long>(malloc_usable_size(block));
+  std::free(block);
 }
 #pragma GCC diagnostic pop
 
@@ -139,8 +144,32 @@ void time_at_pulses(benchmark::State& state) {
       benchmark::Counter(pulses, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void wait_lateness(benchmark::State& state) {
+  const double gap_s = static_cast<double>(state.range(0)) * 1e-6;
+  constexpr int waits = 2000;
+  std::vector<std::int64_t> late_ns(waits);
+  pulse_schedule schedule;
+  for (auto _ : state) {
+    schedule = {monotonic_now_ns() + 1'000'000};
+    for (int k = 0; k < waits; ++k) {
+      const double plan_s = gap_s * k;
+      const std::int64_t due = due_ns(schedule, plan_s);
+      wait_until_ns(due);
+      const std::int64_t made = monotonic_now_ns();
+      late_ns[k] = made - due;
+      pulse_made(schedule, plan_s, made);
+    }
+  }
+  std::sort(late_ns.begin(), late_ns.end());
+  state.counters["late_median_ns"] = static_cast<double>(late_ns[waits / 2]);
+  state.counters["late_p99_ns"] = static_cast<double>(late_ns[waits * 99 / 100]);
+  state.counters["late_max_ns"] = static_cast<double>(late_ns.back());
+  state.counters["shifted_us"] = static_cast<double>(schedule.shifted_ns) * 1e-3;
+}
+
 }  // namespace
 
 BENCHMARK(plan_moves)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(time_at_pulses);
+BENCHMARK(wait_lateness)->Arg(50)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
