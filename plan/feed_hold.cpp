@@ -37,20 +37,21 @@ plan_detour hold_from(const motion_plan& plan, std::size_t move, double offset_m
   double speed = speed_at(first, offset_mm);
   double now = first.start_s + time_at(first, offset_mm);
   double offset = offset_mm;
-  for (std::size_t k = move; k < plan.moves.size() && (speed > 0.0 || k == move); ++k) {
+  for (std::size_t k = move; k < plan.moves.size(); ++k) {
     const planned_move& planned = plan.moves[k];
-    if (k != move && planned.start_s > now) {
-      break;  // the plan stands still here anyway
-    }
     const double available = std::max(0.0, planned.length_mm - offset);
     hold.pieces.push_back(braking_piece(planned, available, speed, now));
-    now += move_duration(hold.pieces.back());
-    speed = hold.pieces.back().exit_mm_s;
+    planned_move& piece = hold.pieces.back();
+    // Never faster than the plan, which stands where the table must: a hair
+    // above the plan's exit is rounding.
+    piece.exit_mm_s = std::min(piece.exit_mm_s, planned.exit_mm_s);
+    now += move_duration(piece);
+    speed = piece.exit_mm_s;
     offset = 0.0;
+    if (speed == 0.0) {
+      break;
+    }
   }
-  // The plan ends at rest, and the hold is never faster: a speed left at the
-  // plan's end is rounding.
-  hold.pieces.back().exit_mm_s = 0.0;
   return hold;
 }
 

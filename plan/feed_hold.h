@@ -15,8 +15,9 @@
 
 #include "plan_records.h"
 
-// Slowing to rest from offset_mm along move `move`, beginning at the time
-// the plan reaches that point. The last piece ends where the tool stands.
+// Slowing to rest from offset_mm along move `move` (an index of the plan's
+// moves; 0 <= offset_mm <= its length), beginning at the time the plan
+// reaches that point. The last piece ends where the tool stands.
 plan_detour hold_from(const motion_plan& plan, std::size_t move, double offset_mm);
 
 // Starting from rest at offset_mm along move `move`, at the time at_s. The

@@ -75,6 +75,23 @@ TEST(FeedHold, RunsOnThroughShortMovesAndIsNeverFasterThanThePlan) {
   }
 }
 
+TEST(FeedHold, StopsWhereThePlanStandsAtTheLatest) {
+  // Along the plan's last ramp down to a stand, braking as hard as the plan
+  // does: the hold ends on the stand, never beyond it.
+  program_builder program;
+  program.line_to(10, 0, 100);
+  program.stand();
+  program.line_to(20, 0, 100);
+  const motion_plan plan = plan_motion(program.moves, limits);
+  for (const double offset : {9.0, 9.5, 9.999}) {
+    const plan_detour hold = hold_from(plan, 0, offset);
+    expect_braking(plan, hold);
+    const path_point rest = detour_end(hold);
+    EXPECT_EQ(rest.move, 0u) << offset;
+    EXPECT_NEAR(rest.offset_mm, 10.0, 1e-9) << offset;
+  }
+}
+
 TEST(FeedHold, ResumeFromRestRejoinsThePlan) {
   const motion_plan plan = straight_then_short();
   const plan_detour hold = hold_from(plan, 0, 95.0);
