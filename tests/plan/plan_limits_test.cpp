@@ -116,6 +116,13 @@ void expect_within_limits(const std::vector<plan_request>& program, const motion
   EXPECT_NEAR(plan.duration_s, time, 1e-9 * time);
 }
 
+// A circle of radius 20 about (0, 20) as 360 chords at 100 mm/s.
+void circle_of_chords(program_builder& p) {
+  for (int k = 1; k <= 360; ++k) {
+    p.line_to(20.0 * std::sin(k * pi / 180.0), 20.0 - 20.0 * std::cos(k * pi / 180.0), 100);
+  }
+}
+
 struct program_case {
   const char* name;
   std::function<void(program_builder&)> write;
@@ -145,12 +152,7 @@ const program_case programs[] = {
        p.line_to(-5, 30, 120);
      }},
     {"a small full circle", [](program_builder& p) { p.arc_around(1, 0, 2.0 * pi, 200); }},
-    {"a polyline of many short chords",
-     [](program_builder& p) {
-       for (int k = 1; k <= 360; ++k) {
-         p.line_to(20.0 * std::sin(k * pi / 180.0), 20.0 - 20.0 * std::cos(k * pi / 180.0), 100);
-       }
-     }},
+    {"a polyline of many short chords", circle_of_chords},
     {"a zig-zag",
      [](program_builder& p) {
        for (int k = 1; k <= 20; ++k) {
@@ -193,9 +195,7 @@ TEST(PlanLimits, ChordsOfACircleAndAnArcKeepTheirFeed) {
   // corners allow far more than the feed, so nothing between the ramps at
   // the ends slows down. Drawn as one arc it is one move at its feed.
   program_builder chords;
-  for (int k = 1; k <= 360; ++k) {
-    chords.line_to(20.0 * std::sin(k * pi / 180.0), 20.0 - 20.0 * std::cos(k * pi / 180.0), 100);
-  }
+  circle_of_chords(chords);
   const motion_plan by_chords = plan_motion(chords.moves, table_limits());
   for (std::size_t k = 60; k < 300; ++k) {
     EXPECT_EQ(by_chords.moves[k].entry_mm_s, 100.0) << "chord " << k;
