@@ -62,7 +62,7 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
       box = arc_box(arc_of(x, y, move));
     }
     const double steps = farthest_steps(box, kx, ky);
-    if (!(std::fabs(steps) <= max_gcode_steps)) {
+    if (!within_step_range(steps, max_exact_steps)) {
       return {move.line, steps};
     }
     x = move.x;
@@ -148,7 +148,7 @@ void gcode_setup(gcode_path& path, const motion_state& motion) {
     std::snprintf(reach, sizeof reach,
                   ": the move reaches %.4g steps from the start, beyond the step range (%.0f "
                   "steps either way). Program terminated.\n\n",
-                  refusal.steps, max_gcode_steps);
+                  refusal.steps, max_exact_steps);
     end_run(("\n\n" + path.file_name + ":" + std::to_string(refusal.line) + reach).c_str());
   }
   path.walk = gcode_walk_state{};
