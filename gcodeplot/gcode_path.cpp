@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console_input.h"
+#include "delay_prompt.h"
 #include "gcode_reader.h"
 #include "run_exit.h"
 
@@ -135,9 +136,9 @@ std::int32_t gcode_dialogue(gcode_path& path) {
   print_ignored_words(summary);
   std::fputs("The table has no tool lift: rapid moves (G0) draw like G1.\n", stdout);
 
-  path.delay = ask_int32("\nInput stepper motor delay (int 400): ");
+  path.delay = ask_stepper_delay();
   std::fputs("\n\n", stdout);
-  std::printf("Stepper motor delay: %6d delay units\n\n", path.delay);
+  echo_stepper_delay(path.delay);
   return path.delay;
 }
 
