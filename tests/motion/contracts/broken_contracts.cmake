@@ -18,8 +18,9 @@ endif()
 if(status EQUAL 0)
   message(FATAL_ERROR "${BREAK}: compiled, but must be refused for ${CONCEPT}")
 endif()
-# GCC: "required for the satisfaction of 'run_output<Output>'";
-# clang: "does not satisfy 'run_output'".
-if(NOT printed MATCHES "satisf[a-z]* [a-z ]*'${CONCEPT}[<']")
+# GCC: "required for the satisfaction of 'run_output<Output>'"; clang:
+# "does not satisfy 'run_output'", or for a concept of two types
+# "'walks_through<...>' evaluated to false".
+if(NOT printed MATCHES "satisf[a-z]* [a-z ]*'${CONCEPT}[<']|'${CONCEPT}<[^']*' evaluated to false")
   message(FATAL_ERROR "${BREAK}: refused without naming ${CONCEPT}:\n${printed}")
 endif()
