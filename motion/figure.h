@@ -8,7 +8,6 @@
 #include <concepts>
 #include <cstdint>
 #include <span>
-#include <type_traits>
 
 #include "motion_state.h"
 
@@ -22,11 +21,12 @@ struct figure_name {
 // The command line after the program's name, or after the figure's name.
 using figure_arguments = std::span<const char* const>;
 
-// A figure's steps, in the order of a run. prepare comes before the port is
-// touched (the spiral and the dragon ignore their arguments); dialogue
-// gives back the entered delay; setup comes after the confirmation and
-// motion_setup. A refusal at any step ends the run with end_run
-// (run_exit.h), which does not return.
+// A figure's record: a type path (its parameters and the state of its
+// walk) and its steps, in the order of a run. prepare comes before the
+// port is touched (the spiral and the dragon ignore their arguments);
+// dialogue gives back the entered delay; setup comes after the
+// confirmation and motion_setup. A refusal at any step ends the run with
+// end_run (run_exit.h), which does not return.
 template <typename Figure>
 concept figure = requires(typename Figure::path& path, const typename Figure::path& walked,
                           figure_arguments arguments, const motion_state& motion) {
