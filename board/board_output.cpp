@@ -1,3 +1,4 @@
+// The board output's dwell, its stop at an overlong segment, and the engine on the board.
 #include "board_output.h"
 
 #include <chrono>

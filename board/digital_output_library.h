@@ -3,9 +3,9 @@
 // The programs bind this library when they load: libcbw32.so on Linux,
 // cbw32.dll (32-bit) or cbw64.dll (64-bit) on Windows. The project's own
 // simulated board (boardsim/) is one implementation; the board maker's
-// library is another. Only the port layer (stepper_port.cpp) calls them,
-// and porttime, which times the spare line's write and reads its result.
-// Results are codes of the library; no other caller reads them.
+// library is another. Only the board's run output (board_output.h) calls
+// them, and porttime, which times the spare line's write and reads its
+// result. Results are codes of the library; no other caller reads them.
 #pragma once
 
 #if defined(_WIN32) && !defined(_WIN64)

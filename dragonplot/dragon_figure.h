@@ -9,13 +9,12 @@
 #include "motion_state.h"
 
 struct dragon_figure {
-  static constexpr figure_name name{"dragon", "dragonplot", "a dragon curve", ""};
   using path = dragon_path;
 
   static void prepare(path&, figure_arguments) {}  // the command line is not read
   static std::int32_t dialogue(path& dragon) { return dragon_dialogue(dragon.params); }
   static void setup(path& dragon, const motion_state&) { dragon_curve_setup(dragon); }
-  template <typename Output>
+  template <run_output Output>
   static void walk(Output& out, path& dragon, motion_state& motion) {
     dragon_walk_through(out, dragon.state, motion);
   }

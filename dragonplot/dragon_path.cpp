@@ -1,20 +1,22 @@
+// The dragon curve's dialogue, set-up, walk geometry, progress and closing lines.
 #include "dragon_path.h"
 
 #include <cstdio>
 
 #include "console_input.h"
+#include "delay_prompt.h"
 #include "run_exit.h"
 
 std::int32_t dragon_dialogue(dragon_params& params) {
   std::fputs("\nDragon Curve\n\n", stdout);
   params.n = ask_int32("Input Dragon Curve order n (int 5): ");
   params.c = ask_double("\nInput c (float 0.75 mm): ");
-  params.delay = ask_int32("\nInput stepper motor delay (int 400): ");
+  params.delay = ask_stepper_delay();
 
   std::fputs("\n\n", stdout);
   std::printf("Dragon curve order:  %6d\n", params.n);
   std::printf("c:                    %9.3lf mm\n", params.c);
-  std::printf("Stepper motor delay: %6d delay units\n\n", params.delay);
+  echo_stepper_delay(params.delay);
   return params.delay;
 }
 

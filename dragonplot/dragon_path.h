@@ -59,7 +59,7 @@ step_target dragon_target(const dragon_state& state, double kx, double ky);
 // is a multiple of 128 (before the turn of k), the turn applied, and the
 // curve point to the engine, moved or not. The output decides where the
 // writes and waits go.
-template <typename Output>
+template <run_output Output>
 void dragon_walk_through(Output& out, dragon_state& state, motion_state& motion) {
   while (state.k < state.segment_count) {
     if constexpr (Output::on_the_table) {

@@ -96,7 +96,7 @@ void check_walk(const gcode_program& program) {
   gcode_walk_through(out, program, walk, motion);
   const whole_steps end = nearest_steps(x, y, 1.0, 1.0);
   FUZZ_CHECK(out.x == end.x && out.y == end.y, "the walk does not end on the program's end");
-  FUZZ_CHECK(walk.at == end, "the walk's position differs from its pulses");
+  FUZZ_CHECK(tracked_whole_steps(motion) == end, "the walk's position differs from its pulses");
 }
 
 void check_program(const gcode_program& program) {

@@ -25,9 +25,11 @@
 #include "fuzz_check.h"
 #include "board_output.h"
 #include "motion_state.h"
+#include "pacing_delay.h"
 #include "pulse_replay.h"
 #include "recording_board.h"
 #include "run_ended.h"
+#include "step_range.h"
 #include "stepper_port.h"
 
 namespace {
@@ -145,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double length = std::sqrt(dy * dy + dx * dx);
   const bool stops = !(length <= max_segment_steps);
   if (!stops) {
-    const double terms = std::trunc(length) * 1000.0 *
+    const double terms = std::trunc(length) * pacing_terms_per_unit *
                          (std::max(state.delay_x, 0) + std::max(state.delay_y, 0));
     if (length >= longest_checked_segment || terms > most_wait_terms) {
       return -1;  // not stepped, and kept out of the corpus

@@ -14,8 +14,8 @@ pulse_replay replay_pulses(std::int32_t n, double abs_ux, double abs_uy, const m
                            const std::vector<board_call>& calls, std::size_t from) {
   pulse_replay result;
   result.pacing_total = before.pacing_total;
-  const double wait_x = pacing_delay(before.delay_x * 1000);
-  const double wait_y = pacing_delay(before.delay_y * 1000);
+  const double wait_x = pacing_delay(before.delay_x * pacing_terms_per_unit);
+  const double wait_y = pacing_delay(before.delay_y * pacing_terms_per_unit);
   std::size_t next = from;
   auto pulse = [&](int line, double wait, double& count) {
     result.writes_match = result.writes_match && next + 1 < calls.size() &&

@@ -10,7 +10,6 @@
 #include "motion_state.h"
 
 struct gcode_figure {
-  static constexpr figure_name name{"gcode", "gcodeplot", "a G-code program", "FILE"};
   using path = gcode_path;
 
   static void prepare(path& gcode, figure_arguments arguments) {
@@ -18,7 +17,7 @@ struct gcode_figure {
   }
   static std::int32_t dialogue(path& gcode) { return gcode_dialogue(gcode); }
   static void setup(path& gcode, const motion_state& motion) { gcode_setup(gcode, motion); }
-  template <typename Output>
+  template <walk_output Output>
   static void walk(Output& out, path& gcode, motion_state& motion) {
     gcode_walk_through(out, gcode.program, gcode.walk, motion);
   }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console_input.h"
+#include "delay_prompt.h"
 #include "gcode_reader.h"
 #include "run_exit.h"
 
@@ -62,7 +63,7 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
       box = arc_box(arc_of(x, y, move));
     }
     const double steps = farthest_steps(box, kx, ky);
-    if (!(std::fabs(steps) <= max_gcode_steps)) {
+    if (!within_step_range(steps, max_exact_steps)) {
       return {move.line, steps};
     }
     x = move.x;
@@ -135,9 +136,9 @@ std::int32_t gcode_dialogue(gcode_path& path) {
   print_ignored_words(summary);
   std::fputs("The table has no tool lift: rapid moves (G0) draw like G1.\n", stdout);
 
-  path.delay = ask_int32("\nInput stepper motor delay (int 400): ");
+  path.delay = ask_stepper_delay();
   std::fputs("\n\n", stdout);
-  std::printf("Stepper motor delay: %6d delay units\n\n", path.delay);
+  echo_stepper_delay(path.delay);
   return path.delay;
 }
 
@@ -148,7 +149,7 @@ void gcode_setup(gcode_path& path, const motion_state& motion) {
     std::snprintf(reach, sizeof reach,
                   ": the move reaches %.4g steps from the start, beyond the step range (%.0f "
                   "steps either way). Program terminated.\n\n",
-                  refusal.steps, max_gcode_steps);
+                  refusal.steps, max_exact_steps);
     end_run(("\n\n" + path.file_name + ":" + std::to_string(refusal.line) + reach).c_str());
   }
   path.walk = gcode_walk_state{};

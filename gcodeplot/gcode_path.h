@@ -21,12 +21,13 @@
 #include "figure.h"
 #include "gcode_program.h"
 #include "motion_state.h"
+#include "run_output.h"
 
-// Where the walk is: the next move, the tool in whole steps, and the end
-// of the last move in millimetres (where the next arc starts).
+// Where the walk is: the next move and the end of the last move in
+// millimetres (where the next arc starts); the tool's whole steps are the
+// motion state's.
 struct gcode_walk_state {
   std::size_t next = 0;
-  whole_steps at;
   double x_mm = 0.0;
   double y_mm = 0.0;
 };
@@ -39,10 +40,6 @@ struct gcode_path {
 };
 
 inline constexpr std::size_t gcode_progress_every = 100;
-
-// Largest whole-step position, either way, a program may reach: one step
-// inside the signed 32-bit range, for the rounding of the chord ends.
-inline constexpr double max_gcode_steps = 2147483646.0;
 
 // The first move that reaches beyond the step range with this calibration
 // (steps per millimetre kx, ky), or none.
@@ -78,11 +75,9 @@ void gcode_closing(const gcode_path& path, const motion_state& motion);
 
 // The walk: every move in order, a progress line before every
 // gcode_progress_every-th (the first before any) when the output is on the
-// table. An output may also provide
-//   void move_begins(const gcode_move&);
-// to learn each move, its kind (rapid or not) included, before its
-// segments.
-template <typename Output>
+// table. An output that learns_moves learns each move, its kind (rapid or
+// not) included, before its segments.
+template <walk_output Output>
 void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_state& walk,
                         motion_state& motion) {
   const double shortest = shortest_chord_mm(motion.kx, motion.ky);
@@ -93,7 +88,7 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
         print_gcode_progress(walk.next, move, motion);
       }
     }
-    if constexpr (requires { out.move_begins(move); }) {
+    if constexpr (learns_moves<Output, gcode_move>) {
       out.move_begins(move);  // e.g. a picture that draws rapid moves apart
     }
     if (move.kind == gcode_move_kind::dwell) {
@@ -103,10 +98,10 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
       const std::int64_t chords = arc_chord_count(arc, arc_chord_tolerance_mm, shortest);
       for (std::int64_t k = 1; k <= chords; ++k) {
         const mm_point end = arc_chord_end(arc, k, chords);
-        step_exact_through(out, motion, walk.at, nearest_steps(end.x, end.y, motion.kx, motion.ky));
+        step_exact_through(out, motion, nearest_steps(end.x, end.y, motion.kx, motion.ky));
       }
     } else {
-      step_exact_through(out, motion, walk.at, nearest_steps(move.x, move.y, motion.kx, motion.ky));
+      step_exact_through(out, motion, nearest_steps(move.x, move.y, motion.kx, motion.ky));
     }
     walk.x_mm = move.x;
     walk.y_mm = move.y;

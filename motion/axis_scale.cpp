@@ -1,3 +1,4 @@
+// Turning motor steps into millimetres and back, for one axis.
 #include "axis_scale.h"
 
 double steps_per_mm(const axis_config& axis) { return static_cast<double>(axis.steps) / axis.mm; }

@@ -1,3 +1,4 @@
+// Naming what a Windows editor did to a calibration field that does not scan.
 #include "config_text_fault.h"
 
 #include <cstddef>

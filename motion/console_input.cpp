@@ -1,3 +1,4 @@
+// Scanning the operator's answers as C's formatted input does, and asking for them.
 #include "console_input.h"
 
 #include <cctype>

@@ -1,32 +1,15 @@
 // A figure: what the table draws, as one record that the run sequence
 // drives (run_plotter.h). The spiral, the dragon curve and a G-code
-// program are figures; each lives in a folder of its own and is listed
-// once, in the figure table (figures/figure_table.h), from which the
-// programs, the preview and the tests take it.
-//
-// A figure is a type with:
-//
-//   static constexpr figure_name name;
-//   struct path;  // its parameters and the state of its walk
-//
-//   // Before the port is touched: the figure's own command-line arguments
-//   // and input files. The spiral and the dragon take none and ignore them.
-//   static void prepare(path&, figure_arguments);
-//   // Title, prompts, answers and echo block; gives back the entered delay.
-//   static std::int32_t dialogue(path&);
-//   // After the confirmation and motion_setup: the figure's own quantities
-//   // and their checks.
-//   static void setup(path&, const motion_state&);
-//   // Every segment to a stepping rule, through the run's output, with the
-//   // progress lines when the output is on the table.
-//   template <typename Output>
-//   static void walk(Output&, path&, motion_state&);
-//   // The closing progress line.
-//   static void closing(const path&, const motion_state&);
+// program are figures; each lives in a folder of its own and is named
+// once, in the figure table (figures/figure_table.cmake), from which the
+// build, the preview, the help texts and the tests take it.
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <span>
-#include <type_traits>
+
+#include "motion_state.h"
 
 struct figure_name {
   const char* figure;     // as plotpreview names it: "spiral"
@@ -38,12 +21,43 @@ struct figure_name {
 // The command line after the program's name, or after the figure's name.
 using figure_arguments = std::span<const char* const>;
 
-// The figure table's type: each figure once, in the order the help texts
-// list them. for_each calls visit(std::type_identity<Figure>{}) for each.
-template <typename... Figures>
+// A figure's record: a type path (its parameters and the state of its
+// walk) and its steps, in the order of a run. prepare comes before the
+// port is touched (the spiral and the dragon ignore their arguments);
+// dialogue gives back the entered delay; setup comes after the
+// confirmation and motion_setup. A refusal at any step ends the run with
+// end_run (run_exit.h), which does not return.
+template <typename Figure>
+concept figure = requires(typename Figure::path& path, const typename Figure::path& walked,
+                          figure_arguments arguments, const motion_state& motion) {
+  Figure::prepare(path, arguments);
+  { Figure::dialogue(path) } -> std::same_as<std::int32_t>;
+  Figure::setup(path, motion);
+  Figure::closing(walked, motion);  // the closing progress line
+};
+
+// The walk: every segment to a stepping rule (step_engine.h or
+// exact_step.h), its target in motor steps from the start, never in
+// millimetres; progress lines only when the output is on the table.
+template <typename Figure, typename Output>
+concept walks_through = figure<Figure> && requires(Output& out, typename Figure::path& path,
+                                                   motion_state& motion) {
+  Figure::walk(out, path, motion);
+};
+
+// A row of the figure table: the figure's record and its name.
+template <figure Figure, const figure_name& Name>
+struct table_figure {
+  using type = Figure;
+  static constexpr const figure_name& name = Name;
+};
+
+// The figure table's type: each row once, in the order the help texts
+// list them. for_each calls visit(row) for each, with a table_figure.
+template <typename... Rows>
 struct figure_list {
   template <typename Visit>
   static void for_each(Visit&& visit) {
-    (visit(std::type_identity<Figures>{}), ...);
+    (visit(Rows{}), ...);
   }
 };

@@ -1,3 +1,4 @@
+// Reading, checking and echoing the calibration file stepcfg2.txt.
 #include "machine_config.h"
 
 #include <cstdio>

@@ -1,19 +1,7 @@
-// The segment stepping engine.
-//
-// motion_setup derives, once per run, the steps per millimetre and the
-// pacing delay of each axis and puts the tracked tool position at the
-// origin. step_segment then turns each straight segment of the path into
-// direction levels and step pulses:
-//
-//   n = length of the segment in whole steps (truncated);
-//   n - 1 sub-steps, each adding |ux| and |uy| to an accumulator per axis;
-//   an axis pulses when its accumulator exceeds 1.0 (strictly), X first;
-//   every pulse is followed by one wait of that axis's delay;
-//   the tracked position then advances by n unit vectors, so the fraction
-//   beyond n is carried into the next segment's difference.
-//
-// A straight move of L whole steps along one axis therefore makes L - 2
-// pulses; that count is part of the printed pacing total and is kept.
+// The motion state of a run: what motion_setup derives once from the
+// calibration and the delay (the steps per millimetre and the pacing delay
+// of each axis), the tool's tracked position, which starts at the origin,
+// and the pacing total. Both stepping rules keep the position here.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +13,8 @@ struct motion_state {
   double ky = 0.0;             // Y steps per millimetre
   std::int32_t delay_x = 0;    // delay units after every X pulse
   std::int32_t delay_y = 0;    // delay units after every Y pulse
-  double pos_x = 0.0;          // tracked tool position, motor steps
+  double pos_x = 0.0;          // tracked tool position, motor steps (whole
+                               // steps under the exact rule)
   double pos_y = 0.0;
   std::int32_t dir_x = 0;      // X_DIR level for a move towards +X
   std::int32_t dir_y = 0;      // Y_DIR level for a move towards +Y
@@ -37,9 +26,6 @@ struct step_target {
   double x = 0.0;
   double y = 0.0;
 };
-
-// Longest segment the engine steps: its whole-step count must fit 32 bits.
-inline constexpr double max_segment_steps = 2147483647.0;
 
 // What the set-up refuses, checked in this order.
 enum class motion_refusal {

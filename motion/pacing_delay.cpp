@@ -35,7 +35,7 @@ PACING_OPAQUE double pacing_delay(std::int32_t count) {
 }
 
 void pace(double& pacing_total, std::int32_t delay_units) {
-  const double r = pacing_delay(delay_units * 1000);
+  const double r = pacing_delay(delay_units * pacing_terms_per_unit);
   pacing_total = (r + pacing_total) + r;
 }
 

@@ -1,3 +1,4 @@
+// The run's start and stop stamps and the elapsed time between them.
 #include "run_clock.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Ending a run early: its message, then the process's end with the chosen status.
 #include "run_exit.h"
 
 #include <cstdio>

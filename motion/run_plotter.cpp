@@ -1,3 +1,4 @@
+// The operator's confirmation before the walk.
 #include "run_plotter.h"
 
 #include <cstdio>

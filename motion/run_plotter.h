@@ -19,6 +19,7 @@
 #include "pacing_delay.h"
 #include "run_clock.h"
 #include "run_exit.h"
+#include "run_output.h"
 #include "stepper_port.h"
 
 // Asks "Start milling or plotting (Y/n return)? "; true when the answer
@@ -34,7 +35,8 @@ struct run_result {
 
 // One run of the figure through the output. Early ends (a refused file,
 // answer or confirmation) end the process with end_run.
-template <typename Figure, typename Output>
+template <figure Figure, run_output Output>
+  requires walks_through<Figure, Output>
 run_result run_plotter(Output& out, typename Figure::path& path, figure_arguments arguments) {
   Figure::prepare(path, arguments);
   stepper_port::port_open(out);

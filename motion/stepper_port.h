@@ -9,6 +9,7 @@
 #pragma once
 
 #include "port_wiring.h"
+#include "run_output.h"
 
 namespace stepper_port {
 
@@ -19,7 +20,7 @@ inline constexpr int handling_return_to_caller = 0;
 
 // Declares the revision, switches on the library's own error reporting
 // and makes port 10 an output port. Once per process, before any write.
-template <typename Output>
+template <run_output Output>
 void port_open(Output& out) {
   out.declare_revision(library_revision);
   out.error_handling(report_all_errors, handling_return_to_caller);
@@ -27,20 +28,20 @@ void port_open(Output& out) {
 }
 
 // One write of one line; level is 0 or 1.
-template <typename Output>
+template <walk_output Output>
 void set_line(Output& out, line which, int level) {
   out.bit_out(which, level);
 }
 
 // High and at once low again: the pulse lasts one library call.
-template <typename Output>
+template <walk_output Output>
 void step_pulse(Output& out, line which) {
   set_line(out, which, 1);
   set_line(out, which, 0);
 }
 
 // Lines 0 to 7 low, in ascending order.
-template <typename Output>
+template <walk_output Output>
 void port_all_low(Output& out) {
   for (int number = 0; number < line_count; ++number) {
     set_line(out, static_cast<line>(number), 0);
@@ -48,7 +49,7 @@ void port_all_low(Output& out) {
 }
 
 // All lines low, then X_ON and Y_ON high: the drivers are switched on.
-template <typename Output>
+template <walk_output Output>
 void port_power_up(Output& out) {
   port_all_low(out);
   set_line(out, X_ON, 1);
@@ -56,7 +57,7 @@ void port_power_up(Output& out) {
 }
 
 // X_ON and Y_ON low, then all lines low: the drivers are switched off.
-template <typename Output>
+template <walk_output Output>
 void port_power_down(Output& out) {
   set_line(out, X_ON, 0);
   set_line(out, Y_ON, 0);

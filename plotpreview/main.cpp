@@ -80,11 +80,11 @@ run_result preview_figure(preview_run& run, const std::vector<std::string>& word
 // The figure of the table with that name, previewed.
 run_result preview_named(const preview_options& o, preview_run& run, std::string& program) {
   std::optional<run_result> result;
-  figure_table::for_each([&](auto figure) {
-    using Figure = typename decltype(figure)::type;
-    if (o.figure == Figure::name.figure) {
-      program = Figure::name.program;
-      result = preview_figure<Figure>(run, o.figure_arguments);
+  figure_table::for_each([&](auto row) {
+    using Row = decltype(row);
+    if (o.figure == Row::name.figure) {
+      program = Row::name.program;
+      result = preview_figure<typename Row::type>(run, o.figure_arguments);
     }
   });
   return *result;  // the options name a figure of the table

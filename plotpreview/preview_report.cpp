@@ -8,6 +8,7 @@
 
 #include "axis_scale.h"
 #include "duration_estimate.h"
+#include "pacing_delay.h"
 #include "processor_clock.h"
 #include "report_text.h"
 
@@ -35,9 +36,9 @@ std::string pulses_line(const char* name, const pathreplay::axis_pulses& pulses)
 
 std::string pace_text(const char* name, const pace_timing& timing, std::int32_t delay) {
   std::string text = format("%s %.2f us per pulse at %" PRId64 " terms", name,
-                            timing.seconds_per_pace * 1e6, std::int64_t{delay} * 1000);
+                            timing.seconds_per_pace * 1e6, std::int64_t{delay} * pacing_terms_per_unit);
   if (timing.measured_units != delay) {
-    text += format(" (measured at %" PRId64 ", scaled)", std::int64_t{timing.measured_units} * 1000);
+    text += format(" (measured at %" PRId64 ", scaled)", std::int64_t{timing.measured_units} * pacing_terms_per_unit);
   }
   return text;
 }

@@ -14,6 +14,7 @@
 #include "machine_config.h"
 #include "port_wiring.h"
 #include "replay.h"
+#include "run_output.h"
 #include "travel_box.h"
 #include "walk_progress.h"
 
@@ -134,3 +135,6 @@ class preview_run {
   travel_exit exit_;
   walk_progress progress_;  // on standard error, while a long walk goes on
 };
+
+// A segment along one axis reaches the preview as one train (step_pulses.h).
+static_assert(takes_pulse_trains<preview_run>);

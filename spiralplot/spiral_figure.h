@@ -9,13 +9,12 @@
 #include "spiral_path.h"
 
 struct spiral_figure {
-  static constexpr figure_name name{"spiral", "spiralplot", "an elliptical spiral", ""};
   using path = spiral_path;
 
   static void prepare(path&, figure_arguments) {}  // the command line is not read
   static std::int32_t dialogue(path& spiral) { return spiral_dialogue(spiral.params); }
   static void setup(path& spiral, const motion_state&) { spiral_curve_setup(spiral); }
-  template <typename Output>
+  template <run_output Output>
   static void walk(Output& out, path& spiral, motion_state& motion) {
     spiral_walk_through(out, spiral.params, spiral.state, motion);
   }

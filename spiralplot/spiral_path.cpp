@@ -1,9 +1,11 @@
+// The spiral's dialogue, set-up with its checks, geometry, progress and closing lines.
 #include "spiral_path.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "console_input.h"
+#include "delay_prompt.h"
 #include "run_exit.h"
 
 std::int32_t spiral_dialogue(spiral_params& params) {
@@ -13,14 +15,14 @@ std::int32_t spiral_dialogue(spiral_params& params) {
   params.ry_max = ask_double("Input max spiral radius y (float mm): ");
   params.revolutions = ask_double("\nInput number of spiral revolutions (float): ");
   params.lines_per_rev = ask_int32("\nInput number of straight lines per revolution (int 200): ");
-  params.delay = ask_int32("\nInput stepper motor delay (int 400): ");
+  params.delay = ask_stepper_delay();
 
   std::fputs("\n\n", stdout);
   std::printf("Spiral radius x:       %9.3lf mm\n", params.rx_max);
   std::printf("Spiral radius y:       %9.3lf mm\n", params.ry_max);
   std::printf("Spiral revolutions:  %9.3lf\n", params.revolutions);
   std::printf("Lines per rev:       %6d\n", params.lines_per_rev);
-  std::printf("Stepper motor delay: %6d delay units\n\n", params.delay);
+  echo_stepper_delay(params.delay);
   return params.delay;
 }
 

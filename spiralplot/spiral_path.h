@@ -71,7 +71,7 @@ void print_spiral_progress(const spiral_state& state, const motion_state& motion
 // The walk: while the walk goes on, a progress line every 20 segments (the
 // first before any), then one segment further and its end point to the
 // engine. The output decides where the writes and waits go.
-template <typename Output>
+template <run_output Output>
 void spiral_walk_through(Output& out, const spiral_params& params, spiral_state& state,
                          motion_state& motion) {
   while (spiral_walk_goes_on(params, state)) {

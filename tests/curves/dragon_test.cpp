@@ -1,3 +1,4 @@
+// The dragon curve: its folding sequence, set-up, turns and walk.
 #include "dragon_path.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The spiral: its set-up, refusals and walk.
 #include "spiral_path.h"
 
 #include <gtest/gtest.h>

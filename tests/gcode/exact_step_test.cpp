@@ -51,10 +51,9 @@ TEST(ExactStep, GoldenMovesFromTheOrigin) {
     SCOPED_TRACE(testing::Message() << "target " << c.target.x << ", " << c.target.y);
     motion_state motion = calibrated();
     recording_output out = output_for(motion);
-    whole_steps at;
-    step_exact_through(out, motion, at, c.target);
+    step_exact_through(out, motion, c.target);
     EXPECT_EQ(out.calls, c.calls);
-    EXPECT_EQ(at, c.target);
+    EXPECT_EQ(tracked_whole_steps(motion), c.target);
     EXPECT_EQ(motion.pos_x, static_cast<double>(c.target.x));
     EXPECT_EQ(motion.pos_y, static_cast<double>(c.target.y));
     EXPECT_EQ((whole_steps{out.x, out.y}), c.target);
@@ -65,13 +64,12 @@ TEST(ExactStep, EveryMoveMakesExactlyItsWholeStepChangeSpreadEvenly) {
   // Long and lopsided moves, both ways, one after the other.
   motion_state motion = calibrated();
   recording_output out = output_for(motion);
-  whole_steps at;
   for (const whole_steps target : {whole_steps{1000, 1}, whole_steps{999, 1000}, whole_steps{-7, -3},
                                    whole_steps{-7, 12345}, whole_steps{0, 0}, whole_steps{1, -1}}) {
     SCOPED_TRACE(testing::Message() << "target " << target.x << ", " << target.y);
-    const whole_steps from = at;
+    const whole_steps from = tracked_whole_steps(motion);
     out.calls.clear();
-    step_exact_through(out, motion, at, target);
+    step_exact_through(out, motion, target);
     EXPECT_EQ((whole_steps{out.x, out.y}), target);
 
     // Each pulse is followed by one wait of its axis. The major axis pulses
@@ -154,13 +152,11 @@ TEST(ExactStep, AnOutputThatTakesTrainsGetsMovesAlongOneAxisAsOne) {
     out.dir_x = motion.dir_x;
     out.dir_y = motion.dir_y;
     recording_output alone = output_for(motion);
-    whole_steps at;
-    whole_steps at_alone;
-    step_exact_through(out, motion, at, c.target);
-    step_exact_through(alone, paced_alone, at_alone, c.target);
+    step_exact_through(out, motion, c.target);
+    step_exact_through(alone, paced_alone, c.target);
     EXPECT_EQ(out.calls, c.calls);
     EXPECT_EQ((whole_steps{out.x, out.y}), c.target);
-    EXPECT_EQ(at, c.target);
+    EXPECT_EQ(tracked_whole_steps(motion), c.target);
     EXPECT_EQ(motion.pacing_total, paced_alone.pacing_total);
   }
 }

@@ -67,7 +67,6 @@ TEST(GcodeWalk, TheToolEndsOnTheProgramsEndAndPassesEveryMovesEnd) {
 
       const whole_steps end = nearest_steps(c.end_x, c.end_y, motion.kx, motion.ky);
       EXPECT_EQ((whole_steps{out.x, out.y}), end);
-      EXPECT_EQ(walk.at, end);
       EXPECT_EQ(motion.pos_x, static_cast<double>(end.x));
       EXPECT_EQ(motion.pos_y, static_cast<double>(end.y));
       for (const gcode_move& move : program.moves) {

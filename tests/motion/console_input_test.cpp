@@ -1,3 +1,4 @@
+// Scanning answers as C's formatted input does: numbers, limits and the confirmation word.
 #include "console_input.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Reading the calibration file: its fields, its faults and their messages.
 #include "machine_config.h"
 
 #include <gtest/gtest.h>

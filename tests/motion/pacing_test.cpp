@@ -1,3 +1,4 @@
+// The pacing wait's sum and how each wait is folded into the total.
 #include <gtest/gtest.h>
 
 #include <cmath>

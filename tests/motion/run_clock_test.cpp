@@ -1,3 +1,4 @@
+// The run clock's day numbers, stamps and elapsed time.
 #include "run_clock.h"
 
 #include <gtest/gtest.h>

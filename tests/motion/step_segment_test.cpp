@@ -1,3 +1,4 @@
+// The plotters' stepping rule: pulses, directions, positions and the overlong segment.
 #include <gtest/gtest.h>
 
 #include <algorithm>

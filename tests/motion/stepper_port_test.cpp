@@ -1,3 +1,4 @@
+// The port's operations as the library calls they make, in order.
 #include "stepper_port.h"
 
 #include <gtest/gtest.h>

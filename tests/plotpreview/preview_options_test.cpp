@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "figure_table.h"
 #include "preview_options.h"
 
 namespace {
@@ -46,9 +47,14 @@ TEST(PreviewOptions, OptionsGoBeforeOrAfterTheFigure) {
 }
 
 TEST(PreviewOptions, BadUsageIsNamed) {
-  const std::pair<std::vector<const char*>, const char*> rows[] = {
-      {{}, "no figure named: spiral, dragon, gcode"},
-      {{"circle"}, "unknown figure circle: spiral, dragon, gcode"},
+  std::string figures;  // the table's, in its order
+  for (const figure_name& name : table_figure_names()) {
+    figures += (figures.empty() ? "" : ", ") + std::string(name.figure);
+  }
+  ASSERT_EQ(figures.rfind("spiral, dragon, gcode", 0), 0U);
+  const std::pair<std::vector<const char*>, std::string> rows[] = {
+      {{}, "no figure named: " + figures},
+      {{"circle"}, "unknown figure circle: " + figures},
       {{"spiral", "dragon"}, "spiral takes no arguments, not dragon"},
       {{"gcode"}, "gcode takes one FILE"},
       {{"gcode", "a.nc", "b.nc"}, "gcode takes one FILE"},
