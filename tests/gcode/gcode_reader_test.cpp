@@ -17,17 +17,20 @@
 namespace {
 
 // The moves in short: "L 1 x,y" (line, program line, end), "R" rapid,
-// "CW"/"CCW" arcs with "@cx,cy", "D 1 s" dwells; coordinates in mm with
-// up to four decimals.
+// "CW"/"CCW" arcs with "@cx,cy", "D 1 s" dwells, "M0 1 x,y" and "M1"
+// program stops where the tool stands; coordinates in mm with up to four
+// decimals.
 std::string moves_of(const gcode_program& program) {
   std::ostringstream text;
   text.precision(6);
   const auto mm = [](double value) { return std::round(value * 1e4) / 1e4 + 0.0; };
   for (const gcode_move& m : program.moves) {
-    static const char* kinds[] = {"L", "R", "CW", "CCW", "D"};
+    static const char* kinds[] = {"L", "R", "CW", "CCW", "D", "M0", "M1"};
     text << kinds[static_cast<int>(m.kind)] << ' ' << m.line << ' ';
     if (m.kind == gcode_move_kind::dwell) {
-      text << m.centre_x;
+      text << m.dwell_seconds;
+    } else if (!moves_the_tool(m.kind)) {
+      text << mm(m.x) << ',' << mm(m.y);
     } else {
       text << mm(m.x) << ',' << mm(m.y);
       if (is_arc(m.kind)) {
@@ -105,8 +108,9 @@ TEST(GcodeReader, SummaryCountsWhatWasReadAndIgnored) {
   EXPECT_EQ(s.dwells, 2);
   EXPECT_EQ(s.dwell_seconds, 1.75);
   EXPECT_EQ(s.state_codes, 11);
-  //                         Z  F  S  T  M3 M4 M5 M6 M7 M8 M9
-  const std::int64_t ignored[] = {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  //                         Z  F  S  T  H  M3 M4 M5 M6 M7 M8 M9
+  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
+  static_assert(std::size(ignored) == static_cast<std::size_t>(ignored_word::count));
   for (int k = 0; k < static_cast<int>(ignored_word::count); ++k) {
     EXPECT_EQ(s.ignored[k], ignored[k]) << ignored_word_names[k];
   }
@@ -120,9 +124,9 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
   for (const row& c : {
            row{"G1 X1\nG18\n", "p.nc:2: G18: the table draws in the XY plane (G17) only"},
            row{"G19 X1\n", "p.nc:1: G19: the table draws in the XY plane (G17) only"},
-           row{"G28\n", "p.nc:1: G28: a G code this table does not know"},
+           row{"G38.2 X1\n", "p.nc:1: G38.2: a G code this table does not know"},
            row{"G90.1\n", "p.nc:1: G90.1: a G code this table does not know"},
-           row{"M0\n", "p.nc:1: M0: an M code this table does not know"},
+           row{"M98 P1\n", "p.nc:1: M98: an M code this table does not know"},
            row{"G1 A5\n", "p.nc:1: A5: a word this table does not know"},
            row{"G1 X1 Y1 X2\n", "p.nc:1: X2: X twice on one line"},
            row{"G1 G2 X1\n", "p.nc:1: G2: G1 and G2 on one line"},
@@ -152,8 +156,8 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
            row{"G2 X10 R4\n", "p.nc:1: R4: the end is 10.0000 mm from the start, farther than twice the radius"},
            row{"G2 X1 I1 R1\n", "p.nc:1: R1: R and I or J on one line"},
            row{"G3 X20 Y1 I10\n",
-               "p.nc:1: G3: the end is 0.0499 mm off the arc's circle (radius 10.0000 mm; at most "
-               "0.00500001 mm)"},
+               "p.nc:1: G3: the end is 0.04988 mm off the arc's circle (radius 10.0000 mm; at most "
+               "0.005 mm)"},
            row{"G1 X1 I1\n", "p.nc:1: I1: I belongs to G2 or G3"},
            row{"G1 X1 P2\n", "p.nc:1: P2: P belongs to G4 (a dwell) or G64"},
            row{"G4\n", "p.nc:1: G4: a dwell needs its time in seconds (P)"},

@@ -162,7 +162,7 @@ TEST_F(Gcodeplot, AMoveBeyondTheStepRangeMovesNothing) {
   write_program("far.nc", "G1 X1\nG1 X20000000\n");
   const program_run refused = run(program_file("gcodeplot"), "0 Y\n", {}, {"far.nc"});
   EXPECT_EQ(refused.result.exit_code, 1);
-  EXPECT_NE(refused.result.out.find("far.nc:2: the move reaches 4e+09 steps from the start"),
+  EXPECT_NE(refused.result.out.find("far.nc:2: the move reaches 4000000000 steps from the start"),
             std::string::npos)
       << refused.result.out;
   EXPECT_TRUE(logged_segments(refused.log).empty());
