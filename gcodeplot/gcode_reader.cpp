@@ -70,6 +70,7 @@ struct gcode_reader::state {
   double at_y = 0.0;
   double offset_x = 0.0;        // table = program + offset (G92)
   double offset_y = 0.0;
+  double largest_mm = 0.0;      // the largest coordinate or offset met yet, in size
 
   std::string compact;          // the current line: no comments, no white space
   word words[64];               // the current line's words
@@ -327,6 +328,7 @@ bool gcode_reader::state::end_point(const word* x, const word* y, double& end_x,
     if (axis[k] != nullptr) {
       const double mm = axis[k]->value * unit();
       *end[k] = incremental ? at[k] + mm : mm + offset[k];
+      largest_mm = std::fmax(largest_mm, std::fmax(std::fabs(mm), std::fabs(*end[k])));
       if (!(std::fabs(*end[k]) <= max_gcode_mm)) {
         return fail("%s: the tool would stand beyond %g mm", shown(axis[k]->text).c_str(),
                     max_gcode_mm);
@@ -353,12 +355,11 @@ std::string told_apart(double shown_value, double other) {
 }
 
 // Whether two coordinates are one point written two ways: equal but for
-// the rounding of the arithmetic that made them (a G92 offset, incremental
-// sums), a few units in the last place of the largest term.
-bool same_but_rounding(double a, double b, double offset) {
+// the rounding of the arithmetic that made them (G92 offsets, incremental
+// sums), a few units in the last place of the largest term that went in.
+bool same_but_rounding(double a, double b, double largest_term) {
   constexpr double ulps = 8.0;
-  const double scale = std::fmax(std::fmax(std::fabs(a), std::fabs(b)), std::fabs(offset));
-  return std::fabs(a - b) <= ulps * std::numeric_limits<double>::epsilon() * scale;
+  return std::fabs(a - b) <= ulps * std::numeric_limits<double>::epsilon() * largest_term;
 }
 
 }  // namespace
@@ -453,6 +454,7 @@ bool gcode_reader::state::act_set_position() {
   // The tool stays; the program's coordinates of its point change.
   offset_x = x != nullptr ? at_x - x->value * unit() : offset_x;
   offset_y = y != nullptr ? at_y - y->value * unit() : offset_y;
+  largest_mm = std::fmax(largest_mm, std::fmax(std::fabs(offset_x), std::fabs(offset_y)));
   return true;
 }
 
@@ -507,8 +509,8 @@ bool gcode_reader::state::act_motion() {
     return add_straight(end_x, end_y, motion);
   }
   // An end on the start but for rounding is the start: a full turn.
-  end_x = same_but_rounding(end_x, at_x, offset_x) ? at_x : end_x;
-  end_y = same_but_rounding(end_y, at_y, offset_y) ? at_y : end_y;
+  end_x = same_but_rounding(end_x, at_x, largest_mm) ? at_x : end_x;
+  end_y = same_but_rounding(end_y, at_y, largest_mm) ? at_y : end_y;
   const bool clockwise = motion == word_effect::arc_cw;
   word named{};
   named.text = clockwise ? "G2" : "G3";

@@ -159,10 +159,10 @@ TEST_F(Gcodeplot, RefusedProgramsEndBeforeThePortIsTouched) {
 
 TEST_F(Gcodeplot, AMoveBeyondTheStepRangeMovesNothing) {
   write_config(config);
-  write_program("far.nc", "G1 X1\nG1 X20000000\n");
+  write_program("far.nc", "G1 X1\nG1 X20000000.123\n");
   const program_run refused = run(program_file("gcodeplot"), "0 Y\n", {}, {"far.nc"});
   EXPECT_EQ(refused.result.exit_code, 1);
-  EXPECT_NE(refused.result.out.find("far.nc:2: the move reaches 4000000000 steps from the start"),
+  EXPECT_NE(refused.result.out.find("far.nc:2: the move reaches 4000000025 steps from the start"),
             std::string::npos)
       << refused.result.out;
   EXPECT_TRUE(logged_segments(refused.log).empty());
