@@ -52,10 +52,10 @@ inline bool moves_the_tool(gcode_move_kind kind) {
 
 // The words that mean nothing on this table, in the order the summary
 // lists them.
-enum class ignored_word { Z, F, S, T, H, M3, M4, M5, M6, M7, M8, M9, count };
+enum class ignored_word { Z, F, S, T, H, K, M3, M4, M5, M6, M7, M8, M9, count };
 
 inline constexpr const char* ignored_word_names[static_cast<int>(ignored_word::count)] = {
-    "Z", "F", "S", "T", "H", "M3", "M4", "M5", "M6", "M7", "M8", "M9"};
+    "Z", "F", "S", "T", "H", "K", "M3", "M4", "M5", "M6", "M7", "M8", "M9"};
 
 struct gcode_summary {
   std::int32_t lines = 0;          // lines read, up to the end code if any

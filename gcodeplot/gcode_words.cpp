@@ -59,6 +59,7 @@ constexpr word_row rows[] = {
     {'S', any_number, g::s, e::ignored, true, c::ignored, ig::S},
     {'T', any_number, g::t, e::ignored, false, c::ignored, ig::T},
     {'H', any_number, g::h, e::ignored, false, c::ignored, ig::H},
+    {'K', any_number, g::k, e::ignored, false, c::ignored, ig::K},
 };
 
 }  // namespace

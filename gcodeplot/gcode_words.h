@@ -13,7 +13,7 @@
 enum class word_group : std::uint8_t {
   motion, non_modal, plane, units, distance, arc_distance, feed_mode, cutter, tool_length,
   coordinates, path, stopping, spindle, tool_change, coolant,
-  x, y, i, j, r, p, n, o, z, f, s, t, h,
+  x, y, i, j, r, p, n, o, z, f, s, t, h, k,
   count
 };
 

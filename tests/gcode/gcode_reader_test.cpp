@@ -13,34 +13,9 @@
 #include <string_view>
 
 #include "gcode_reader.h"
+#include "move_text.h"
 
 namespace {
-
-// The moves in short: "L 1 x,y" (line, program line, end), "R" rapid,
-// "CW"/"CCW" arcs with "@cx,cy", "D 1 s" dwells, "M0 1 x,y" and "M1"
-// program stops where the tool stands; coordinates in mm with up to four
-// decimals.
-std::string moves_of(const gcode_program& program) {
-  std::ostringstream text;
-  text.precision(6);
-  const auto mm = [](double value) { return std::round(value * 1e4) / 1e4 + 0.0; };
-  for (const gcode_move& m : program.moves) {
-    static const char* kinds[] = {"L", "R", "CW", "CCW", "D", "M0", "M1"};
-    text << kinds[static_cast<int>(m.kind)] << ' ' << m.line << ' ';
-    if (m.kind == gcode_move_kind::dwell) {
-      text << m.dwell_seconds;
-    } else if (!moves_the_tool(m.kind)) {
-      text << mm(m.x) << ',' << mm(m.y);
-    } else {
-      text << mm(m.x) << ',' << mm(m.y);
-      if (is_arc(m.kind)) {
-        text << '@' << mm(m.centre_x) << ',' << mm(m.centre_y);
-      }
-    }
-    text << "; ";
-  }
-  return text.str();
-}
 
 using namespace std::literals;
 
@@ -125,8 +100,8 @@ TEST(GcodeReader, SummaryCountsWhatWasReadAndIgnored) {
   EXPECT_EQ(s.dwells, 2);
   EXPECT_EQ(s.dwell_seconds, 1.75);
   EXPECT_EQ(s.state_codes, 11);
-  //                         Z  F  S  T  H  M3 M4 M5 M6 M7 M8 M9
-  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1};
+  //                         Z  F  S  T  H  K  M3 M4 M5 M6 M7 M8 M9
+  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1};
   static_assert(std::size(ignored) == static_cast<std::size_t>(ignored_word::count));
   for (int k = 0; k < static_cast<int>(ignored_word::count); ++k) {
     EXPECT_EQ(s.ignored[k], ignored[k]) << ignored_word_names[k];
