@@ -29,9 +29,11 @@ struct line_words {
   const word* in[static_cast<int>(word_group::count)] = {};
 
   const word* operator[](word_group group) const { return in[static_cast<int>(group)]; }
-  bool has(word_group group, word_effect effect) const {
-    const word* w = (*this)[group];
-    return w != nullptr && w->row.effect == effect;
+  // The first of I, J and R, which belong to arcs.
+  const word* centre() const {
+    const word* i = (*this)[word_group::i];
+    const word* j = (*this)[word_group::j];
+    return i != nullptr ? i : (j != nullptr ? j : (*this)[word_group::r]);
   }
 };
 
@@ -486,9 +488,7 @@ bool gcode_reader::state::act_go_to_origin() {
 bool gcode_reader::state::act_motion() {
   const word* x = line[word_group::x];
   const word* y = line[word_group::y];
-  const word* centre = line[word_group::i] ? line[word_group::i]
-                       : line[word_group::j] ? line[word_group::j]
-                                            : line[word_group::r];
+  const word* centre = line.centre();
   if (x == nullptr && y == nullptr && centre == nullptr) {
     return true;
   }
@@ -585,7 +585,7 @@ bool gcode_reader::state::act() {
     return fail("%s: the table has no machine coordinates (G53 is read with Z alone)",
                 shown(xy->text).c_str());
   }
-  const word* centre = line[word_group::i] ? line[word_group::i] : line[word_group::j] ? line[word_group::j] : line[word_group::r];
+  const word* centre = line.centre();
   if (takes_axes && centre != nullptr) {
     return fail("%s: %c belongs to G2 or G3", shown(centre->text).c_str(), centre->letter);
   }
