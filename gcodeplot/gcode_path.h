@@ -65,9 +65,10 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
 extern const char* const gcodeplot_usage_line;
 extern const char* const gcodeplot_help_text;
 
-// The command line, before the port is touched: FILE, or --help. From here
-// on every early end has exit status 1. Bad usage: the usage line on
-// standard error and exit status 2.
+// The command line, before the port is touched: [--optional-stop] FILE, or
+// --help; an option is one line here and one in the help text. From here
+// on every early end has exit status 1. Bad usage: the option library's
+// message and the usage line on standard error, and exit status 2.
 void gcode_arguments(gcode_path& path, figure_arguments arguments);
 
 // Reads the file. A file that cannot be read or a line refused: the
