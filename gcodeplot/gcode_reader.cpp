@@ -6,6 +6,7 @@
 
 #include "gcode_words.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -21,7 +22,7 @@ struct word {
   char letter = 0;        // upper case
   double value = 0.0;
   std::string_view text;  // as written, without white space, upper case
-  word_row row{};
+  const word_row* row = nullptr;
 };
 
 // The words of one line, by group: at most one each.
@@ -246,8 +247,8 @@ bool gcode_reader::state::sort_words() {
   line = line_words{};
   for (int k = 0; k < word_count; ++k) {
     word& w = words[k];
-    const std::optional<word_row> row = known_word(w.letter, w.value);
-    if (!row) {
+    const word_row* row = known_word(w.letter, w.value);
+    if (row == nullptr) {
       const double tenths = std::round(w.value * 10.0);
       if (w.letter == 'G' && (tenths == 180.0 || tenths == 190.0)) {
         return fail("%s: the table draws in the XY plane (G17) only", shown(w.text).c_str());
@@ -258,7 +259,7 @@ bool gcode_reader::state::sort_words() {
       }
       return fail("%s: a word this table does not know", shown(w.text).c_str());
     }
-    w.row = *row;
+    w.row = row;
     const word*& slot = line.in[static_cast<int>(row->group)];
     if (slot != nullptr) {
       if (is_value_group(row->group)) {
@@ -277,10 +278,10 @@ bool gcode_reader::state::sort_words() {
 
 bool gcode_reader::state::count_word(const word& w) {
   gcode_summary& summary = result.program.summary;
-  switch (w.row.counted) {
+  switch (w.row->counted) {
     case word_count::none: break;
     case word_count::state_code: ++summary.state_codes; break;
-    case word_count::ignored: ++summary.ignored[static_cast<int>(w.row.ignored)]; break;
+    case word_count::ignored: ++summary.ignored[static_cast<int>(w.row->ignored)]; break;
     case word_count::returns: ++summary.returns; break;
     case word_count::stop: ++summary.stops; break;
     case word_count::optional_stop: ++summary.optional_stops; break;
@@ -534,13 +535,13 @@ bool gcode_reader::state::act_stop() {
   if (code == nullptr) {
     return true;
   }
-  if (code->row.effect == word_effect::end_program) {
+  if (code->row->effect == word_effect::end_program) {
     result.program.summary.ended_by_code = true;
     ended = true;
     return true;
   }
   gcode_move move;
-  move.kind = code->row.effect == word_effect::stop ? gcode_move_kind::stop
+  move.kind = code->row->effect == word_effect::stop ? gcode_move_kind::stop
                                                     : gcode_move_kind::optional_stop;
   move.x = at_x;
   move.y = at_y;
@@ -559,16 +560,16 @@ bool gcode_reader::state::act() {
   }
   acted = true;
   if (const word* units = line[word_group::units]) {
-    inches = units->row.effect == word_effect::inches;
+    inches = units->row->effect == word_effect::inches;
   }
   if (const word* distance = line[word_group::distance]) {
-    incremental = distance->row.effect == word_effect::incremental;
+    incremental = distance->row->effect == word_effect::incremental;
   }
   const word* non_modal = line[word_group::non_modal];
-  const word_effect special = non_modal != nullptr ? non_modal->row.effect : word_effect::state;
+  const word_effect special = non_modal != nullptr ? non_modal->row->effect : word_effect::state;
   const word* p = line[word_group::p];
   const word* path = line[word_group::path];
-  if (p != nullptr && special != word_effect::dwell && !(path != nullptr && path->row.tenths == 640)) {
+  if (p != nullptr && special != word_effect::dwell && !(path != nullptr && path->row->tenths == 640)) {
     return fail("%s: P belongs to G4 (a dwell) or G64", shown(p->text).c_str());
   }
   if (special == word_effect::dwell && !act_dwell()) {
@@ -590,7 +591,7 @@ bool gcode_reader::state::act() {
     return fail("%s: %c belongs to G2 or G3", shown(centre->text).c_str(), centre->letter);
   }
   if (motion_word != nullptr) {
-    motion = motion_word->row.effect;
+    motion = motion_word->row->effect;
   }
   const bool moved = special == word_effect::set_position    ? act_set_position()
                      : special == word_effect::go_to_origin ? act_go_to_origin()
@@ -624,8 +625,10 @@ bool gcode_reader::feed(std::string_view text) {
       text.remove_prefix(1);  // the second half of a CR LF
     }
     s.after_carriage_return = false;
-    // A line ends at LF, CR LF or a lone CR (as old systems wrote them).
-    const std::size_t end = text.find_first_of("\r\n");
+    // A line ends at LF, CR LF or a lone CR (as old systems wrote them);
+    // two searches for one byte each are quicker than one for either.
+    const std::size_t feed = text.find('\n');
+    const std::size_t end = std::min(feed, text.substr(0, feed).find('\r'));
     const std::string_view piece = text.substr(0, end);
     if (s.pending.size() + piece.size() > max_gcode_line_bytes) {
       // Whether it is text at all is worth more to the reader than its length.

@@ -1,7 +1,11 @@
-// The table of words the G-code reader knows.
+// The table of words the G-code reader knows, and the look-up of a word
+// by its letters rows.
 #include "gcode_words.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -62,25 +66,62 @@ constexpr word_row rows[] = {
     {'K', any_number, g::k, e::ignored, false, c::ignored, ig::K},
 };
 
-}  // namespace
+// The rows of each letter, which stand together in the table.
+struct letter_rows {
+  std::uint8_t first = 0;
+  std::uint8_t count = 0;
+};
 
-std::optional<word_row> known_word(char letter, double value) {
-  const double tenths = std::round(value * 10.0);
-  const bool whole_tenths = std::fabs(value * 10.0 - tenths) < 1e-6;
-  for (const word_row& row : rows) {
-    if (row.letter == letter &&
-        (row.tenths == any_number || (whole_tenths && row.tenths == tenths))) {
-      return row;
+constexpr std::array<letter_rows, 26> rows_by_letter() {
+  std::array<letter_rows, 26> by_letter{};
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    letter_rows& of = by_letter[static_cast<std::size_t>(rows[k].letter - 'A')];
+    of.first = of.count == 0 ? static_cast<std::uint8_t>(k) : of.first;
+    ++of.count;
+  }
+  return by_letter;
+}
+
+constexpr std::array<letter_rows, 26> by_letter = rows_by_letter();
+
+// A letter's rows must stand together for the look-up to find them all.
+constexpr bool letters_stand_together() {
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    const letter_rows of = by_letter[static_cast<std::size_t>(rows[k].letter - 'A')];
+    if (k < of.first || k >= of.first + of.count) {
+      return false;
     }
   }
-  return std::nullopt;
+  return true;
+}
+static_assert(letters_stand_together(), "the rows of a letter stand together in the table");
+
+}  // namespace
+
+const word_row* known_word(char letter, double value) {
+  if (letter < 'A' || letter > 'Z') {
+    return nullptr;
+  }
+  const letter_rows of = by_letter[static_cast<std::size_t>(letter - 'A')];
+  if (of.count == 1 && rows[of.first].tenths == any_number) {
+    return &rows[of.first];
+  }
+  const double tenths = std::round(value * 10.0);
+  if (!(std::fabs(value * 10.0 - tenths) < 1e-6)) {
+    return nullptr;
+  }
+  for (std::size_t k = of.first; k < of.first + of.count; ++k) {
+    if (rows[k].tenths == tenths) {
+      return &rows[k];
+    }
+  }
+  return nullptr;
 }
 
 bool is_code_letter(char letter) {
-  for (const word_row& row : rows) {
-    if (row.letter == letter && row.tenths != any_number) {
-      return true;
-    }
+  if (letter < 'A' || letter > 'Z') {
+    return false;
   }
-  return false;
+  const letter_rows of = by_letter[static_cast<std::size_t>(letter - 'A')];
+  return of.count > 0 && rows[of.first].tenths != any_number;
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "gcode_program.h"
 
@@ -44,9 +43,10 @@ struct word_row {
 
 inline constexpr std::int16_t any_number = -1;
 
-// The row of a word, or none when the table does not know it. A code's
-// number is matched in tenths; a letter that carries a value takes any.
-std::optional<word_row> known_word(char letter, double value);
+// The row of a word, or none (nullptr) when the table does not know it. A
+// code's number is matched in tenths; a letter that carries a value takes
+// any. A letter's rows stand together in the table.
+const word_row* known_word(char letter, double value);
 
 // A letter the table knows with some number (for the message on a number
 // it does not know).
