@@ -9,9 +9,10 @@
 
 // At most one word of a group on a line. Codes share a group with the
 // codes that exclude them; a letter that carries a value is a group alone.
+// Mist and flood coolant (M7, M8) may share a line, as RS274/NGC allows.
 enum class word_group : std::uint8_t {
   motion, non_modal, plane, units, distance, arc_distance, feed_mode, cutter, tool_length,
-  coordinates, path, stopping, spindle, tool_change, coolant,
+  coordinates, path, stopping, spindle, tool_change, mist, flood, coolant_off,
   x, y, i, j, r, p, n, o, z, f, s, t, h, k,
   count
 };

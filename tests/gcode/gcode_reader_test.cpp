@@ -59,6 +59,8 @@ TEST(GcodeReader, AcceptedProgramsBecomeMovesInTableMillimetres) {
                "L 4 1,0; "},
            // G64 takes a tolerance (P), which means nothing here.
            row{"G64 P0.01\nG1 X1\n", "L 2 1,0; "},
+           // Mist and flood coolant together.
+           row{"M7 M8\nG1 X1\n", "L 2 1,0; "},
            // A lone CR ends a line as LF and CR LF do; CR LF split is one end.
            row{"G1 X10\rY10\r", "L 1 10,0; L 2 10,10; "},
            row{"G1 X1\r\rY1\r\n\nX2\n\rY2", "L 1 1,0; L 3 1,1; L 5 2,1; L 7 2,2; "},
