@@ -52,8 +52,10 @@ bool same_moves(const gcode_program& a, const gcode_program& b) {
   for (std::size_t k = 0; k < a.moves.size(); ++k) {
     const gcode_move& m = a.moves[k];
     const gcode_move& n = b.moves[k];
+    const bool dwell = m.kind == gcode_move_kind::dwell;
     if (m.kind != n.kind || m.line != n.line || !same_bits(m.x, n.x) || !same_bits(m.y, n.y) ||
-        !same_bits(m.centre_x, n.centre_x) || !same_bits(m.centre_y, n.centre_y)) {
+        !same_bits(dwell ? m.dwell_seconds : m.centre_x, dwell ? n.dwell_seconds : n.centre_x) ||
+        !same_bits(m.centre_y, n.centre_y)) {
       return false;
     }
   }
@@ -105,6 +107,7 @@ void check_program(const gcode_program& program) {
   std::int64_t straight = 0;
   std::int64_t arcs = 0;
   std::int64_t dwells = 0;
+  std::int64_t stops = 0;
   std::int32_t line = 1;
   double x = 0.0;
   double y = 0.0;
@@ -115,9 +118,12 @@ void check_program(const gcode_program& program) {
                "an end point beyond the bound");
     if (move.kind == gcode_move_kind::dwell) {
       ++dwells;
-      FUZZ_CHECK(move.centre_x >= 0.0 && move.centre_x <= max_gcode_dwell_seconds,
+      FUZZ_CHECK(move.dwell_seconds >= 0.0 && move.dwell_seconds <= max_gcode_dwell_seconds,
                  "a dwell beyond its bound");
       FUZZ_CHECK(move.x == x && move.y == y, "a dwell moved the tool");
+    } else if (!moves_the_tool(move.kind)) {
+      ++stops;
+      FUZZ_CHECK(move.x == x && move.y == y, "a program stop moved the tool");
     } else if (is_arc(move.kind)) {
       ++arcs;
       const double r0 = std::hypot(x - move.centre_x, y - move.centre_y);
@@ -131,7 +137,8 @@ void check_program(const gcode_program& program) {
     x = move.x;
     y = move.y;
   }
-  FUZZ_CHECK(straight == s.straight && arcs == s.arcs && dwells == s.dwells,
+  FUZZ_CHECK(straight == s.straight && arcs == s.arcs && dwells == s.dwells &&
+                 stops == s.stops + s.optional_stops,
              "the summary does not count the moves");
   check_walk(program);
 }

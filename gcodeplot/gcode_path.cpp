@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "console_input.h"
 #include "delay_prompt.h"
@@ -30,13 +32,24 @@ const char* const gcodeplot_help_text =
     "program's origin.\n"
     "\n"
     "Read: G0 G1 G2 G3 (I,J or R) G4 P G17 G20 G21 G90 G91 G92 M2 M30, the\n"
-    "state codes G40 G49 G54 G61 G64 G80 G91.1 G94, comments, N and %.\n"
-    "Ignored and counted: Z F S T M3 M4 M5 M6 M7 M8 M9 (no Z axis, spindle,\n"
-    "coolant or tool changer; the speed is the delay). The table has no tool\n"
-    "lift: rapid moves draw too. plotpreview gcode FILE shows the run first.\n"
+    "state codes G40 G43 G49 G53 G54 G61 G64 G80 G91.1 G94, comments, N, %\n"
+    "and a program number (O) on the first line. G28 and G30 return to the\n"
+    "start (the table has no homing; with X or Y, those axes through the\n"
+    "point given); with Z alone they, and G53, move nothing. M0 pauses the\n"
+    "run until Enter is pressed; M1 too with --optional-stop, else it is\n"
+    "skipped. Ignored and counted: Z F S T H K M3 M4 M5 M6 M7 M8 M9 (no Z\n"
+    "axis, spindle, coolant or tool changer; the speed is the delay). The\n"
+    "table has no tool lift: rapid moves draw too. plotpreview gcode FILE\n"
+    "shows the run first.\n"
+    "\n"
+    "Options:\n"
+    "  --optional-stop  optional stops (M1) pause the run as M0 does\n"
+    "  -h, --help       this text\n"
     "\n"
     "Exit status: 0 the run was made; 1 the program, the calibration or an\n"
-    "answer was refused, or the run was not confirmed; 2 bad usage.\n";
+    "answer was refused, or the run was not confirmed; 2 bad usage; 3 the\n"
+    "input ended at a program stop (M0, M1): the run stopped there, the\n"
+    "motor drivers on.\n";
 
 namespace {
 
@@ -72,21 +85,38 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
   return {};
 }
 
+namespace {
+
+[[noreturn]] void bad_usage(const std::string& why) {
+  std::fprintf(stderr, "gcodeplot: %s\n%s", why.c_str(), gcodeplot_usage_line);
+  std::exit(2);
+}
+
+}  // namespace
+
 void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   set_early_end_status(1);  // a refused or unconfirmed run is not a success
-  if (arguments.size() == 1 &&
-      (std::strcmp(arguments[0], "--help") == 0 || std::strcmp(arguments[0], "-h") == 0)) {
+  CLI::App options;
+  options.set_help_flag();  // the help is the program's own text
+  bool help = false;
+  std::string file;
+  options.add_flag("-h,--help", help);
+  options.add_flag("--optional-stop", path.optional_stops);
+  options.add_option("FILE", file);
+  try {
+    options.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+  } catch (const CLI::ParseError& refusal) {
+    bad_usage(refusal.what());
+  }
+  if (help) {
     std::fputs(gcodeplot_usage_line, stdout);
     std::fputs(gcodeplot_help_text, stdout);
     std::exit(0);
   }
-  if (arguments.size() != 1 || (arguments[0][0] == '-' && arguments[0][1] != '\0')) {
-    std::fprintf(stderr, "gcodeplot: %s\n%s",
-                 arguments.empty() ? "no program named" : "one program, a FILE, and no option",
-                 gcodeplot_usage_line);
-    std::exit(2);
+  if (file.empty()) {
+    bad_usage("no program named");
   }
-  gcode_prepare(path, arguments[0]);
+  gcode_prepare(path, file.c_str());
 }
 
 void gcode_prepare(gcode_path& path, const char* file_name) {
@@ -126,6 +156,9 @@ std::int32_t gcode_dialogue(gcode_path& path) {
   std::fputs("\nG-code Program\n", stdout);
   std::fputs("--------------\n\n", stdout);
   std::printf("Program:             %s\n", path.file_name.c_str());
+  if (!summary.program_number.empty()) {
+    std::printf("Program number:      %s\n", summary.program_number.c_str());
+  }
   std::printf("Lines read:          %6d%s\n", summary.lines,
               summary.ended_by_code ? " (ended by M2 or M30)" : "");
   std::printf("Straight moves:      %6" PRId64 " (%" PRId64 " rapid)\n", summary.straight,
@@ -133,6 +166,15 @@ std::int32_t gcode_dialogue(gcode_path& path) {
   std::printf("Arcs:                %6" PRId64 "\n", summary.arcs);
   std::printf("Dwells:              %6" PRId64 " (%.3f s)\n", summary.dwells, summary.dwell_seconds);
   std::printf("State codes:         %6" PRId64 " accepted\n", summary.state_codes);
+  if (summary.returns > 0) {
+    std::printf("Returns (G28, G30):  %6" PRId64 " (to the start, the table's only reference)\n",
+                summary.returns);
+  }
+  if (summary.stops + summary.optional_stops > 0) {
+    std::printf("Program stops:       %6" PRId64 " M0, %" PRId64 " M1 (%s)\n", summary.stops,
+                summary.optional_stops,
+                path.optional_stops ? "M1 pauses too" : "M1 skipped without --optional-stop");
+  }
   print_ignored_words(summary);
   std::fputs("The table has no tool lift: rapid moves (G0) draw like G1.\n", stdout);
 
@@ -145,14 +187,16 @@ std::int32_t gcode_dialogue(gcode_path& path) {
 void gcode_setup(gcode_path& path, const motion_state& motion) {
   const gcode_step_refusal refusal = check_gcode_steps(path.program, motion.kx, motion.ky);
   if (refusal.line != 0) {
-    char reach[160];
+    // The whole step the walk would round to, written out in full.
+    char reach[512];
     std::snprintf(reach, sizeof reach,
-                  ": the move reaches %.4g steps from the start, beyond the step range (%.0f "
+                  ": the move reaches %.0f steps from the start, beyond the step range (%.0f "
                   "steps either way). Program terminated.\n\n",
-                  refusal.steps, max_exact_steps);
+                  std::round(refusal.steps), max_exact_steps);
     end_run(("\n\n" + path.file_name + ":" + std::to_string(refusal.line) + reach).c_str());
   }
   path.walk = gcode_walk_state{};
+  path.walk.optional_stops = path.optional_stops;
 }
 
 void print_gcode_progress(std::size_t index, const gcode_move& move, const motion_state& motion) {
@@ -165,8 +209,43 @@ void print_gcode_progress(std::size_t index, const gcode_move& move, const motio
 void gcode_closing(const gcode_path& path, const motion_state& motion) {
   std::int64_t moves = 0;
   for (std::size_t k = 0; k < path.walk.next; ++k) {
-    moves += path.program.moves[k].kind != gcode_move_kind::dwell ? 1 : 0;
+    moves += moves_the_tool(path.program.moves[k].kind) ? 1 : 0;
   }
   std::printf("%" PRId64 " moves made; the tool stands at x: %.3f mm  y: %.3f mm\n\n", moves,
               mm_of(motion.pos_x, motion.kx), mm_of(motion.pos_y, motion.ky));
+}
+
+namespace {
+
+// Reads standard input to the end of its line; false at the end of input.
+bool read_to_line_end() {
+  for (;;) {
+    const int c = std::getchar();
+    if (c == '\n') {
+      return true;
+    }
+    if (c == EOF) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+void wait_at_gcode_stop(gcode_walk_state& walk, const gcode_move& move, const motion_state& motion) {
+  // The confirmation was read up to its first letter; the rest of its line
+  // is no answer to this stop.
+  const bool input_left = walk.answer_line_read || read_to_line_end();
+  walk.answer_line_read = true;
+  const char* code = move.kind == gcode_move_kind::stop ? "M0" : "M1";
+  std::printf("\nProgram stop (%s) at line %d; the tool stands at x: %.3f mm  y: %.3f mm.\n"
+              "Press Enter to go on: ",
+              code, move.line, mm_of(motion.pos_x, motion.kx), mm_of(motion.pos_y, motion.ky));
+  std::fflush(stdout);
+  if (!input_left || !read_to_line_end()) {
+    set_early_end_status(gcode_stopped_status);
+    end_run("\n\nNo answer: end of input at the program stop. The run stops here with the motor "
+            "drivers on (portreset switches them off). Program terminated.\n\n");
+  }
+  std::fputs("\n", stdout);
 }

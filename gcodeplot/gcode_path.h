@@ -25,11 +25,15 @@
 
 // Where the walk is: the next move and the end of the last move in
 // millimetres (where the next arc starts); the tool's whole steps are the
-// motion state's.
+// motion state's. Whether optional stops (M1) pause too, and whether the
+// line of the answer before the walk has been read to its end (a pause
+// waits for a line of its own).
 struct gcode_walk_state {
   std::size_t next = 0;
   double x_mm = 0.0;
   double y_mm = 0.0;
+  bool optional_stops = false;
+  bool answer_line_read = false;
 };
 
 struct gcode_path {
@@ -37,7 +41,12 @@ struct gcode_path {
   gcode_program program;
   gcode_walk_state walk;
   std::int32_t delay = 0;
+  bool optional_stops = false;  // --optional-stop
 };
+
+// The exit status of a run ended at a program stop by the end of input:
+// a stop with the drivers on, neither a run made nor a refusal.
+inline constexpr int gcode_stopped_status = 3;
 
 inline constexpr std::size_t gcode_progress_every = 100;
 
@@ -52,9 +61,10 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
 extern const char* const gcodeplot_usage_line;
 extern const char* const gcodeplot_help_text;
 
-// The command line, before the port is touched: FILE, or --help. From here
-// on every early end has exit status 1. Bad usage: the usage line on
-// standard error and exit status 2.
+// The command line, before the port is touched: [--optional-stop] FILE, or
+// --help; an option is one line here and one in the help text. From here
+// on every early end has exit status 1. Bad usage: the option library's
+// message and the usage line on standard error, and exit status 2.
 void gcode_arguments(gcode_path& path, figure_arguments arguments);
 
 // Reads the file. A file that cannot be read or a line refused: the
@@ -73,10 +83,16 @@ void print_gcode_progress(std::size_t index, const gcode_move& move, const motio
 
 void gcode_closing(const gcode_path& path, const motion_state& motion);
 
+// A program stop on the table: the prompt, then a line from standard input.
+// The end of input ends the run there, drivers on, with
+// gcode_stopped_status.
+void wait_at_gcode_stop(gcode_walk_state& walk, const gcode_move& move, const motion_state& motion);
+
 // The walk: every move in order, a progress line before every
 // gcode_progress_every-th (the first before any) when the output is on the
-// table. An output that learns_moves learns each move, its kind (rapid or
-// not) included, before its segments.
+// table, and a wait at each program stop on the table. An output that
+// learns_moves learns each move, its kind (rapid or not) included, before
+// its segments.
 template <walk_output Output>
 void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_state& walk,
                         motion_state& motion) {
@@ -92,7 +108,13 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
       out.move_begins(move);  // e.g. a picture that draws rapid moves apart
     }
     if (move.kind == gcode_move_kind::dwell) {
-      out.dwell(move.centre_x);
+      out.dwell(move.dwell_seconds);
+    } else if (move.kind == gcode_move_kind::stop || move.kind == gcode_move_kind::optional_stop) {
+      if constexpr (Output::on_the_table) {  // a preview only counts them
+        if (move.kind == gcode_move_kind::stop || walk.optional_stops) {
+          wait_at_gcode_stop(walk, move, motion);
+        }
+      }
     } else if (is_arc(move.kind)) {
       const arc_geometry arc = arc_of(walk.x_mm, walk.y_mm, move);
       const std::int64_t chords = arc_chord_count(arc, arc_chord_tolerance_mm, shortest);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 enum class gcode_move_kind : std::uint8_t {
@@ -17,13 +18,18 @@ enum class gcode_move_kind : std::uint8_t {
   rapid,    // G0: drawn like G1, since the table cannot lift the tool
   arc_cw,   // G2, about the centre
   arc_ccw,  // G3
-  dwell,    // G4: no motion; seconds in centre_x
+  dwell,    // G4: no motion; the tool waits dwell_seconds
+  stop,     // M0: no motion; the run pauses until the operator goes on
+  optional_stop,  // M1: as M0 where optional stops are on, else nothing
 };
 
 struct gcode_move {
   double x = 0.0;         // end point, mm
   double y = 0.0;
-  double centre_x = 0.0;  // arcs: the centre, mm; dwells: the seconds
+  union {                 // a move is an arc or a dwell, never both
+    double centre_x = 0.0;  // arcs: the centre, mm
+    double dwell_seconds;   // dwells
+  };
   double centre_y = 0.0;
   std::int32_t line = 0;  // the program line it comes from, from 1
   gcode_move_kind kind = gcode_move_kind::line;
@@ -38,12 +44,18 @@ inline bool is_arc(gcode_move_kind kind) {
   return kind == gcode_move_kind::arc_cw || kind == gcode_move_kind::arc_ccw;
 }
 
+// A move that takes the tool somewhere (a straight move or an arc), not a
+// wait in place.
+inline bool moves_the_tool(gcode_move_kind kind) {
+  return kind == gcode_move_kind::line || kind == gcode_move_kind::rapid || is_arc(kind);
+}
+
 // The words that mean nothing on this table, in the order the summary
 // lists them.
-enum class ignored_word { Z, F, S, T, M3, M4, M5, M6, M7, M8, M9, count };
+enum class ignored_word { Z, F, S, T, H, K, M3, M4, M5, M6, M7, M8, M9, count };
 
 inline constexpr const char* ignored_word_names[static_cast<int>(ignored_word::count)] = {
-    "Z", "F", "S", "T", "M3", "M4", "M5", "M6", "M7", "M8", "M9"};
+    "Z", "F", "S", "T", "H", "K", "M3", "M4", "M5", "M6", "M7", "M8", "M9"};
 
 struct gcode_summary {
   std::int32_t lines = 0;          // lines read, up to the end code if any
@@ -52,8 +64,12 @@ struct gcode_summary {
   std::int64_t arcs = 0;           // G2 and G3, full circles included
   std::int64_t dwells = 0;
   double dwell_seconds = 0.0;
-  std::int64_t state_codes = 0;    // G17 G20 G21 G40 G49 G54 G61 G64 G80 G90 G91 G91.1 G94
+  std::int64_t state_codes = 0;    // G17 G20 G21 G40 G43 G49 G53 G54 G61 G64 G80 G90 G91 G91.1 G94
+  std::int64_t returns = 0;        // G28 and G30
+  std::int64_t stops = 0;          // M0
+  std::int64_t optional_stops = 0; // M1
   std::int64_t ignored[static_cast<int>(ignored_word::count)] = {};
+  std::string program_number;      // "O1001" when the program starts with one
   bool ended_by_code = false;      // M2 or M30 met; later lines not read
 };
 

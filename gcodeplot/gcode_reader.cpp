@@ -4,6 +4,9 @@
 // before. The first fault ends the reading; nothing is guessed.
 #include "gcode_reader.h"
 
+#include "gcode_words.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -15,37 +18,27 @@
 
 namespace {
 
-enum class motion_mode { none, rapid, line, arc_cw, arc_ccw };
-
 struct word {
   char letter = 0;        // upper case
   double value = 0.0;
   std::string_view text;  // as written, without white space, upper case
+  const word_row* row = nullptr;
 };
 
-// What a G code does; codes are held in tenths (G91.1 is 911).
-enum class g_group { motion, non_modal, plane, units, distance, arc_distance, feed_mode,
-                     cutter, tool_length, coordinates, path, count };
+// The words of one line, by group: at most one each.
+struct line_words {
+  const word* in[static_cast<int>(word_group::count)] = {};
 
-struct g_code {
-  int tenths;
-  g_group group;
-};
-
-constexpr g_code g_codes[] = {
-    {0, g_group::motion},         {10, g_group::motion},     {20, g_group::motion},
-    {30, g_group::motion},        {800, g_group::motion},    {40, g_group::non_modal},
-    {920, g_group::non_modal},    {170, g_group::plane},     {200, g_group::units},
-    {210, g_group::units},        {900, g_group::distance},  {910, g_group::distance},
-    {911, g_group::arc_distance}, {940, g_group::feed_mode}, {400, g_group::cutter},
-    {490, g_group::tool_length},  {540, g_group::coordinates}, {610, g_group::path},
-    {640, g_group::path},
+  const word* operator[](word_group group) const { return in[static_cast<int>(group)]; }
+  // The first of I, J and R, which belong to arcs.
+  const word* centre() const {
+    const word* i = (*this)[word_group::i];
+    const word* j = (*this)[word_group::j];
+    return i != nullptr ? i : (j != nullptr ? j : (*this)[word_group::r]);
+  }
 };
 
 constexpr double mm_per_inch = 25.4;
-
-// The letters a line may hold once each, besides G and M.
-constexpr const char* value_letters = "XYIJRPNZFST";
 
 bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -67,21 +60,25 @@ std::string shown(std::string_view text) {
 struct gcode_reader::state {
   std::string file_name;
   std::string pending;          // the start of a line whose end has not come yet
+  bool after_carriage_return = false;  // a line feed next is part of that line end
   std::int32_t line_number = 0; // of the line being read
   bool ended = false;           // by an error or by the end code
+  bool acted = false;           // a line with words was acted on
   gcode_reading result;
 
-  motion_mode motion = motion_mode::none;
+  word_effect motion = word_effect::cancel_motion;
   bool inches = false;
   bool incremental = false;
   double at_x = 0.0;            // where the tool stands, table mm
   double at_y = 0.0;
   double offset_x = 0.0;        // table = program + offset (G92)
   double offset_y = 0.0;
+  double largest_mm = 0.0;      // the largest coordinate or offset met yet, in size
 
   std::string compact;          // the current line: no comments, no white space
   word words[64];               // the current line's words
   int word_count = 0;
+  line_words line;
 
   // "FILE:LINE: message"; ends the reading.
   bool fail(const char* format, ...);
@@ -91,10 +88,22 @@ struct gcode_reader::state {
   bool is_text(std::string_view line);
   bool make_compact(std::string_view line);
   bool cut_words();
+  bool read_number(word& w, std::size_t number);
+  bool sort_words();
+  bool count_word(const word& w);
   bool act();
+  bool act_dwell();
+  bool act_set_position();
+  bool act_go_to_origin();
+  bool act_motion();
+  bool act_stop();
+  bool end_point(const word* x, const word* y, double& end_x, double& end_y);
   bool add_move(const gcode_move& move);
-  bool arc_centre(const word& motion_word, bool clockwise, const word* i, const word* j,
-                  const word* r, double end_x, double end_y, gcode_move& move);
+  bool add_straight(double x, double y, word_effect kind);
+  bool arc_centre(const word& motion_word, bool clockwise, double end_x, double end_y,
+                  gcode_move& move);
+  bool arc_by_radius(const word& r, bool clockwise, double end_x, double end_y, gcode_move& move);
+  double unit() const { return inches ? mm_per_inch : 1.0; }
 };
 
 bool gcode_reader::state::fail(const char* format, ...) {
@@ -108,8 +117,12 @@ bool gcode_reader::state::fail(const char* format, ...) {
   return false;
 }
 
-bool gcode_reader::state::is_text(std::string_view line) {
-  for (const char c : line) {
+bool gcode_reader::state::is_text(std::string_view text) {
+  if (line_number == 1 && text.starts_with("\xEF\xBB\xBF")) {
+    return fail("the file starts with a UTF-8 byte-order mark. Save it as plain text without "
+                "one (ANSI, or UTF-8 without BOM).");
+  }
+  for (const char c : text) {
     if (is_binary(static_cast<unsigned char>(c))) {
       return fail("byte 0x%02X: this is not a text file",
                   static_cast<unsigned>(static_cast<unsigned char>(c)));
@@ -118,24 +131,30 @@ bool gcode_reader::state::is_text(std::string_view line) {
   return true;
 }
 
-bool gcode_reader::state::make_compact(std::string_view line) {
+bool gcode_reader::state::make_compact(std::string_view text) {
   compact.clear();
   std::size_t i = 0;
-  while (i < line.size() && is_space(static_cast<unsigned char>(line[i]))) {
+  while (i < text.size() && is_space(static_cast<unsigned char>(text[i]))) {
     ++i;
   }
-  if (i < line.size() && line[i] == '%') {
+  if (i < text.size() && text[i] == '%') {
     return true;  // a program's start or end mark
   }
-  for (; i < line.size(); ++i) {
-    const char c = line[i];
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
     if (c == ';') {
       break;
     }
     if (c == '(') {
-      const std::size_t close = line.find(')', i);
+      const std::size_t close = text.find(')', i);
+      const std::size_t inner = text.find('(', i + 1);
+      if (inner < close) {
+        const std::size_t outer = text.find(')', close + 1);
+        const std::string_view comment = text.substr(i, outer == std::string_view::npos ? outer : outer + 1 - i);
+        return fail("%s: a comment inside a comment (comments do not nest)", shown(comment).c_str());
+      }
       if (close == std::string_view::npos) {
-        return fail("%s: a comment not closed on its line", shown(line.substr(i)).c_str());
+        return fail("%s: a comment not closed on its line", shown(text.substr(i)).c_str());
       }
       i = close;
     } else if (static_cast<unsigned char>(c) >= 0x80) {
@@ -143,6 +162,25 @@ bool gcode_reader::state::make_compact(std::string_view line) {
     } else if (!is_space(static_cast<unsigned char>(c))) {
       compact.push_back(upper(c));
     }
+  }
+  return true;
+}
+
+bool gcode_reader::state::read_number(word& w, std::size_t number) {
+  const std::string_view text = w.text;
+  number += text[number] == '+' ? 1 : 0;  // from_chars takes no plus sign
+  const auto parsed = std::from_chars(text.data() + number, text.data() + text.size(), w.value);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Too small for a double when no digit before the point is other than 0.
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(number, point == std::string_view::npos ? point : point - number);
+    if (whole.find_first_not_of("-0") == std::string_view::npos) {
+      w.value = text[number] == '-' ? -0.0 : 0.0;
+      return true;
+    }
+  }
+  if (parsed.ec != std::errc() || !std::isfinite(w.value) || std::fabs(w.value) > max_gcode_mm) {
+    return fail("%s: a number beyond %g", shown(w.text).c_str(), max_gcode_mm);
   }
   return true;
 }
@@ -157,7 +195,7 @@ bool gcode_reader::state::cut_words() {
     if (letter < 'A' || letter > 'Z') {
       return fail("'%c': not a word (a word is a letter and a number)", letter);
     }
-    std::size_t number = i;
+    const std::size_t number = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
       ++i;
     }
@@ -197,13 +235,62 @@ bool gcode_reader::state::cut_words() {
     word& w = words[word_count++];
     w.letter = letter;
     w.text = text.substr(start, i - start);
-    if (text[number] == '+') {
-      ++number;  // from_chars takes no plus sign
+    if (!read_number(w, number - start)) {
+      return false;
     }
-    const auto parsed = std::from_chars(text.data() + number, text.data() + i, w.value);
-    if (parsed.ec != std::errc() || !std::isfinite(w.value) || std::fabs(w.value) > max_gcode_mm) {
-      return fail("%s: a number beyond %g", shown(w.text).c_str(), max_gcode_mm);
+  }
+  return true;
+}
+
+// Each word to its row and its group's place on the line.
+bool gcode_reader::state::sort_words() {
+  line = line_words{};
+  for (int k = 0; k < word_count; ++k) {
+    word& w = words[k];
+    const word_row* row = known_word(w.letter, w.value);
+    if (row == nullptr) {
+      const double tenths = std::round(w.value * 10.0);
+      if (w.letter == 'G' && (tenths == 180.0 || tenths == 190.0)) {
+        return fail("%s: the table draws in the XY plane (G17) only", shown(w.text).c_str());
+      }
+      if (is_code_letter(w.letter)) {
+        return fail("%s: a%s %c code this table does not know", shown(w.text).c_str(),
+                    w.letter == 'M' ? "n" : "", w.letter);
+      }
+      return fail("%s: a word this table does not know", shown(w.text).c_str());
     }
+    w.row = row;
+    const word*& slot = line.in[static_cast<int>(row->group)];
+    if (slot != nullptr) {
+      if (is_value_group(row->group)) {
+        return fail("%s: %c twice on one line", shown(w.text).c_str(), w.letter);
+      }
+      return fail("%s: %s and %s on one line", shown(w.text).c_str(), shown(slot->text).c_str(),
+                  shown(w.text).c_str());
+    }
+    slot = &w;
+    if (!count_word(w)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool gcode_reader::state::count_word(const word& w) {
+  gcode_summary& summary = result.program.summary;
+  switch (w.row->counted) {
+    case word_count::none: break;
+    case word_count::state_code: ++summary.state_codes; break;
+    case word_count::ignored: ++summary.ignored[static_cast<int>(w.row->ignored)]; break;
+    case word_count::returns: ++summary.returns; break;
+    case word_count::stop: ++summary.stops; break;
+    case word_count::optional_stop: ++summary.optional_stops; break;
+  }
+  if (w.letter == 'O') {
+    if (acted) {
+      return fail("%s: a program number belongs on the program's first line", shown(w.text).c_str());
+    }
+    summary.program_number = std::string(w.text);
   }
   return true;
 }
@@ -216,47 +303,118 @@ bool gcode_reader::state::add_move(const gcode_move& move) {
   return true;
 }
 
-bool gcode_reader::state::arc_centre(const word& motion_word, bool clockwise, const word* i,
-                                     const word* j, const word* r, double end_x, double end_y,
-                                     gcode_move& move) {
-  const double unit = inches ? mm_per_inch : 1.0;
+bool gcode_reader::state::add_straight(double x, double y, word_effect kind) {
+  gcode_move move;
+  move.line = line_number;
+  move.x = x;
+  move.y = y;
+  move.kind = kind == word_effect::rapid ? gcode_move_kind::rapid : gcode_move_kind::line;
+  ++result.program.summary.straight;
+  result.program.summary.rapid += kind == word_effect::rapid ? 1 : 0;
+  if (!add_move(move)) {
+    return false;
+  }
+  at_x = x;
+  at_y = y;
+  return true;
+}
+
+// Where X and Y of this line take the tool, in table millimetres; an axis
+// not named stays.
+bool gcode_reader::state::end_point(const word* x, const word* y, double& end_x, double& end_y) {
+  const word* axis[2] = {x, y};
+  double* end[2] = {&end_x, &end_y};
+  const double at[2] = {at_x, at_y};
+  const double offset[2] = {offset_x, offset_y};
+  for (int k = 0; k < 2; ++k) {
+    *end[k] = at[k];
+    if (axis[k] != nullptr) {
+      const double mm = axis[k]->value * unit();
+      *end[k] = incremental ? at[k] + mm : mm + offset[k];
+      largest_mm = std::fmax(largest_mm, std::fmax(std::fabs(mm), std::fabs(*end[k])));
+      if (!(std::fabs(*end[k]) <= max_gcode_mm)) {
+        return fail("%s: the tool would stand beyond %g mm", shown(axis[k]->text).c_str(),
+                    max_gcode_mm);
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Two lengths printed with as many digits as it takes to tell them apart.
+std::string told_apart(double shown_value, double other) {
+  char text[40];
+  char other_text[40];
+  for (int digits = 4; digits <= 17; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, shown_value);
+    std::snprintf(other_text, sizeof other_text, "%.*g", digits, other);
+    if (std::string_view(text) != other_text) {
+      break;
+    }
+  }
+  return text;
+}
+
+// Whether two coordinates are one point written two ways: equal but for
+// the rounding of the arithmetic that made them (G92 offsets, incremental
+// sums), a few units in the last place of the largest term that went in.
+bool same_but_rounding(double a, double b, double largest_term) {
+  constexpr double ulps = 8.0;
+  return std::fabs(a - b) <= ulps * std::numeric_limits<double>::epsilon() * largest_term;
+}
+
+}  // namespace
+
+bool gcode_reader::state::arc_centre(const word& motion_word, bool clockwise, double end_x,
+                                     double end_y, gcode_move& move) {
+  const word* i = line[word_group::i];
+  const word* j = line[word_group::j];
+  const word* r = line[word_group::r];
   if (r != nullptr && (i != nullptr || j != nullptr)) {
     return fail("%s: R and I or J on one line", shown(r->text).c_str());
   }
   if (r == nullptr && i == nullptr && j == nullptr) {
     return fail("%s: an arc needs its centre (I and J) or its radius (R)", shown(motion_word.text).c_str());
   }
-  if (r == nullptr) {
-    move.centre_x = at_x + (i != nullptr ? i->value * unit : 0.0);
-    move.centre_y = at_y + (j != nullptr ? j->value * unit : 0.0);
-    const double start_radius = std::hypot(at_x - move.centre_x, at_y - move.centre_y);
-    if (start_radius == 0.0) {
-      return fail("%s: an arc of radius 0 (I and J both 0)", shown(motion_word.text).c_str());
-    }
-    const double end_radius = std::hypot(end_x - move.centre_x, end_y - move.centre_y);
-    const double allowed = arc_end_tolerance_mm + 1e-9 * start_radius;
-    if (!(std::fabs(end_radius - start_radius) <= allowed)) {
-      return fail("%s: the end is %.4f mm off the arc's circle (radius %.4f mm; at most %g mm)",
-                  shown(motion_word.text).c_str(), std::fabs(end_radius - start_radius),
-                  start_radius, allowed);
-    }
-    return true;
+  if (r != nullptr) {
+    return arc_by_radius(*r, clockwise, end_x, end_y, move);
   }
-  const double radius = r->value * unit;
+  move.centre_x = at_x + (i != nullptr ? i->value * unit() : 0.0);
+  move.centre_y = at_y + (j != nullptr ? j->value * unit() : 0.0);
+  const double start_radius = std::hypot(at_x - move.centre_x, at_y - move.centre_y);
+  if (start_radius == 0.0) {
+    return fail("%s: an arc of radius 0 (I and J both 0)", shown(motion_word.text).c_str());
+  }
+  const double end_radius = std::hypot(end_x - move.centre_x, end_y - move.centre_y);
+  const double allowed = arc_end_tolerance_mm + 1e-9 * start_radius;
+  const double off = std::fabs(end_radius - start_radius);
+  if (!(off <= allowed)) {
+    return fail("%s: the end is %s mm off the arc's circle (radius %.4f mm; at most %s mm)",
+                shown(motion_word.text).c_str(), told_apart(off, allowed).c_str(), start_radius,
+                told_apart(allowed, off).c_str());
+  }
+  return true;
+}
+
+bool gcode_reader::state::arc_by_radius(const word& r, bool clockwise, double end_x, double end_y,
+                                        gcode_move& move) {
+  const double radius = r.value * unit();
   if (radius == 0.0) {
-    return fail("%s: an arc of radius 0", shown(r->text).c_str());
+    return fail("%s: an arc of radius 0", shown(r.text).c_str());
   }
   const double dx = end_x - at_x;
   const double dy = end_y - at_y;
   const double distance = std::hypot(dx, dy);
   if (distance == 0.0) {
     return fail("%s: a full circle cannot be given by R (give its centre with I and J)",
-                shown(r->text).c_str());
+                shown(r.text).c_str());
   }
   const double half = distance / 2.0;
   if (half > std::fabs(radius) + arc_end_tolerance_mm) {
     return fail("%s: the end is %.4f mm from the start, farther than twice the radius",
-                shown(r->text).c_str(), distance);
+                shown(r.text).c_str(), distance);
   }
   // The centre lies on the perpendicular bisector of the chord: right of
   // the chord for a clockwise arc of at most half a turn, left for an
@@ -269,180 +427,176 @@ bool gcode_reader::state::arc_centre(const word& motion_word, bool clockwise, co
   return true;
 }
 
+bool gcode_reader::state::act_dwell() {
+  const word* code = line[word_group::non_modal];
+  const word* p = line[word_group::p];
+  if (p == nullptr) {
+    return fail("%s: a dwell needs its time in seconds (P)", shown(code->text).c_str());
+  }
+  if (!(p->value >= 0.0 && p->value <= max_gcode_dwell_seconds)) {
+    return fail("%s: a dwell of 0 to %g seconds", shown(p->text).c_str(), max_gcode_dwell_seconds);
+  }
+  gcode_move move;
+  move.kind = gcode_move_kind::dwell;
+  move.x = at_x;
+  move.y = at_y;
+  move.dwell_seconds = p->value;
+  move.line = line_number;
+  ++result.program.summary.dwells;
+  result.program.summary.dwell_seconds += p->value;
+  return add_move(move);
+}
+
+bool gcode_reader::state::act_set_position() {
+  const word* x = line[word_group::x];
+  const word* y = line[word_group::y];
+  if (x == nullptr && y == nullptr) {
+    const word* code = line[word_group::non_modal];
+    return fail("%s: %s needs X or Y", shown(code->text).c_str(), shown(code->text).c_str());
+  }
+  // The tool stays; the program's coordinates of its point change.
+  offset_x = x != nullptr ? at_x - x->value * unit() : offset_x;
+  offset_y = y != nullptr ? at_y - y->value * unit() : offset_y;
+  largest_mm = std::fmax(largest_mm, std::fmax(std::fabs(offset_x), std::fabs(offset_y)));
+  return true;
+}
+
+// G28, G30: the table's reference point is where the tool started. Named
+// axes go there through the point given; none named, both go straight.
+bool gcode_reader::state::act_go_to_origin() {
+  const word* x = line[word_group::x];
+  const word* y = line[word_group::y];
+  if (line[word_group::z] != nullptr && x == nullptr && y == nullptr) {
+    return true;  // only the Z axis, which the table has not
+  }
+  double via_x = at_x;
+  double via_y = at_y;
+  if (!end_point(x, y, via_x, via_y)) {
+    return false;
+  }
+  if ((via_x != at_x || via_y != at_y) && !add_straight(via_x, via_y, word_effect::rapid)) {
+    return false;
+  }
+  const bool both = x == nullptr && y == nullptr;
+  const double home_x = both || x != nullptr ? 0.0 : at_x;
+  const double home_y = both || y != nullptr ? 0.0 : at_y;
+  if (home_x != at_x || home_y != at_y) {
+    return add_straight(home_x, home_y, word_effect::rapid);
+  }
+  return true;
+}
+
+bool gcode_reader::state::act_motion() {
+  const word* x = line[word_group::x];
+  const word* y = line[word_group::y];
+  const word* centre = line.centre();
+  if (x == nullptr && y == nullptr && centre == nullptr) {
+    return true;
+  }
+  if (motion == word_effect::cancel_motion) {
+    const word* first = x != nullptr ? x : (y != nullptr ? y : centre);
+    return fail("%s: no motion code (G0, G1, G2, G3) in force", shown(first->text).c_str());
+  }
+  const bool arc = motion == word_effect::arc_cw || motion == word_effect::arc_ccw;
+  if (!arc && centre != nullptr) {
+    return fail("%s: %c belongs to G2 or G3", shown(centre->text).c_str(), centre->letter);
+  }
+  double end_x = 0.0;
+  double end_y = 0.0;
+  if (!end_point(x, y, end_x, end_y)) {
+    return false;
+  }
+  if (!arc) {
+    return add_straight(end_x, end_y, motion);
+  }
+  // An end on the start but for rounding is the start: a full turn.
+  end_x = same_but_rounding(end_x, at_x, largest_mm) ? at_x : end_x;
+  end_y = same_but_rounding(end_y, at_y, largest_mm) ? at_y : end_y;
+  const bool clockwise = motion == word_effect::arc_cw;
+  word named{};
+  named.text = clockwise ? "G2" : "G3";
+  const word* code = line[word_group::motion];
+  gcode_move move;
+  move.line = line_number;
+  move.x = end_x;
+  move.y = end_y;
+  move.kind = clockwise ? gcode_move_kind::arc_cw : gcode_move_kind::arc_ccw;
+  if (!arc_centre(code != nullptr ? *code : named, clockwise, end_x, end_y, move) || !add_move(move)) {
+    return false;
+  }
+  ++result.program.summary.arcs;
+  at_x = end_x;
+  at_y = end_y;
+  return true;
+}
+
+bool gcode_reader::state::act_stop() {
+  const word* code = line[word_group::stopping];
+  if (code == nullptr) {
+    return true;
+  }
+  if (code->row->effect == word_effect::end_program) {
+    result.program.summary.ended_by_code = true;
+    ended = true;
+    return true;
+  }
+  gcode_move move;
+  move.kind = code->row->effect == word_effect::stop ? gcode_move_kind::stop
+                                                    : gcode_move_kind::optional_stop;
+  move.x = at_x;
+  move.y = at_y;
+  move.line = line_number;
+  return add_move(move);
+}
+
+// The words act in the standard order: units and distance mode, a dwell,
+// G92 or a return or the motion, then a stop or the end.
 bool gcode_reader::state::act() {
-  const word* group[static_cast<int>(g_group::count)] = {};
-  const word* value[11] = {};
-  const word* end_code = nullptr;
-  gcode_summary& summary = result.program.summary;
-
-  for (int k = 0; k < word_count; ++k) {
-    const word& w = words[k];
-    if (w.letter == 'G') {
-      const double tenths = std::round(w.value * 10.0);
-      const g_code* known = nullptr;
-      if (std::fabs(w.value * 10.0 - tenths) < 1e-6) {
-        for (const g_code& code : g_codes) {
-          known = code.tenths == tenths ? &code : known;
-        }
-      }
-      if (known == nullptr) {
-        if (tenths == 180.0 || tenths == 190.0) {
-          return fail("%s: the table draws in the XY plane (G17) only", shown(w.text).c_str());
-        }
-        return fail("%s: a G code this table does not know", shown(w.text).c_str());
-      }
-      const word*& slot = group[static_cast<int>(known->group)];
-      if (slot != nullptr) {
-        return fail("%s: %s and %s on one line", shown(w.text).c_str(), shown(slot->text).c_str(),
-                    shown(w.text).c_str());
-      }
-      slot = &w;
-      if (known->group != g_group::motion && known->group != g_group::non_modal) {
-        ++summary.state_codes;
-      } else if (known->tenths == 800) {
-        ++summary.state_codes;
-      }
-    } else if (w.letter == 'M') {
-      if (w.value == 2.0 || w.value == 30.0) {
-        end_code = &w;
-      } else if (w.value >= 3.0 && w.value <= 9.0 && w.value == std::floor(w.value)) {
-        ++summary.ignored[static_cast<int>(ignored_word::M3) + static_cast<int>(w.value) - 3];
-      } else {
-        return fail("%s: an M code this table does not know", shown(w.text).c_str());
-      }
-    } else {
-      const char* slot_letter = std::char_traits<char>::find(value_letters, 11, w.letter);
-      if (slot_letter == nullptr) {
-        return fail("%s: a word this table does not know", shown(w.text).c_str());
-      }
-      const word*& slot = value[slot_letter - value_letters];
-      if (slot != nullptr) {
-        return fail("%s: %c twice on one line", shown(w.text).c_str(), w.letter);
-      }
-      slot = &w;
-    }
+  if (word_count == 0) {
+    return true;
   }
-  const word* x = value[0];
-  const word* y = value[1];
-  const word* i = value[2];
-  const word* j = value[3];
-  const word* r = value[4];
-  const word* p = value[5];
-  for (int k = 7; k < 11; ++k) {  // Z F S T
-    summary.ignored[k - 7] += value[k] != nullptr ? 1 : 0;
+  if (!sort_words()) {
+    return false;
   }
-
-  if (const word* units = group[static_cast<int>(g_group::units)]) {
-    inches = units->value == 20.0;
+  acted = true;
+  if (const word* units = line[word_group::units]) {
+    inches = units->row->effect == word_effect::inches;
   }
-  if (const word* distance = group[static_cast<int>(g_group::distance)]) {
-    incremental = distance->value == 91.0;
+  if (const word* distance = line[word_group::distance]) {
+    incremental = distance->row->effect == word_effect::incremental;
   }
-  const word* non_modal = group[static_cast<int>(g_group::non_modal)];
-  const bool dwell = non_modal != nullptr && non_modal->value == 4.0;
-  const bool set_position = non_modal != nullptr && non_modal->value == 92.0;
-  const word* path = group[static_cast<int>(g_group::path)];
-  if (p != nullptr && !dwell && !(path != nullptr && path->value == 64.0)) {
+  const word* non_modal = line[word_group::non_modal];
+  const word_effect special = non_modal != nullptr ? non_modal->row->effect : word_effect::state;
+  const word* p = line[word_group::p];
+  const word* path = line[word_group::path];
+  if (p != nullptr && special != word_effect::dwell && !(path != nullptr && path->row->tenths == 640)) {
     return fail("%s: P belongs to G4 (a dwell) or G64", shown(p->text).c_str());
   }
-  if (dwell) {
-    if (p == nullptr) {
-      return fail("%s: a dwell needs its time in seconds (P)", shown(non_modal->text).c_str());
-    }
-    if (!(p->value >= 0.0 && p->value <= max_gcode_dwell_seconds)) {
-      return fail("%s: a dwell of 0 to %g seconds", shown(p->text).c_str(), max_gcode_dwell_seconds);
-    }
-    gcode_move move;
-    move.kind = gcode_move_kind::dwell;
-    move.x = at_x;
-    move.y = at_y;
-    move.centre_x = p->value;
-    move.line = line_number;
-    ++summary.dwells;
-    summary.dwell_seconds += p->value;
-    if (!add_move(move)) {
-      return false;
-    }
+  if (special == word_effect::dwell && !act_dwell()) {
+    return false;
   }
-
-  const word* motion_word = group[static_cast<int>(g_group::motion)];
-  if (set_position && motion_word != nullptr) {
+  const word* motion_word = line[word_group::motion];
+  const bool takes_axes = special == word_effect::set_position || special == word_effect::go_to_origin;
+  if (takes_axes && motion_word != nullptr) {
     return fail("%s: %s and %s on one line both take X and Y", shown(motion_word->text).c_str(),
                 shown(non_modal->text).c_str(), shown(motion_word->text).c_str());
   }
-  const word* centre_word = i != nullptr ? i : (j != nullptr ? j : r);
-  const double unit = inches ? mm_per_inch : 1.0;
-  if (set_position) {
-    if (centre_word != nullptr) {
-      return fail("%s: %c belongs to G2 or G3", shown(centre_word->text).c_str(), centre_word->letter);
-    }
-    if (x == nullptr && y == nullptr) {
-      return fail("%s: G92 needs X or Y", shown(non_modal->text).c_str());
-    }
-    // The tool stays; the program's coordinates of its point change.
-    offset_x = x != nullptr ? at_x - x->value * unit : offset_x;
-    offset_y = y != nullptr ? at_y - y->value * unit : offset_y;
+  const word* xy = line[word_group::x] != nullptr ? line[word_group::x] : line[word_group::y];
+  if (special == word_effect::machine_coordinates && xy != nullptr) {
+    return fail("%s: the table has no machine coordinates (G53 is read with Z alone)",
+                shown(xy->text).c_str());
+  }
+  const word* centre = line.centre();
+  if (takes_axes && centre != nullptr) {
+    return fail("%s: %c belongs to G2 or G3", shown(centre->text).c_str(), centre->letter);
   }
   if (motion_word != nullptr) {
-    const int code = static_cast<int>(motion_word->value);
-    motion = motion_word->value == 80.0 ? motion_mode::none
-             : code == 0                ? motion_mode::rapid
-             : code == 1                ? motion_mode::line
-             : code == 2                ? motion_mode::arc_cw
-                                        : motion_mode::arc_ccw;
+    motion = motion_word->row->effect;
   }
-  if (!set_position && (x != nullptr || y != nullptr || centre_word != nullptr)) {
-    const word* first = x != nullptr ? x : (y != nullptr ? y : centre_word);
-    if (motion == motion_mode::none) {
-      return fail("%s: no motion code (G0, G1, G2, G3) in force", shown(first->text).c_str());
-    }
-    const bool arc = motion == motion_mode::arc_cw || motion == motion_mode::arc_ccw;
-    if (!arc && centre_word != nullptr) {
-      return fail("%s: %c belongs to G2 or G3", shown(centre_word->text).c_str(), centre_word->letter);
-    }
-    gcode_move move;
-    move.line = line_number;
-    move.x = at_x;
-    move.y = at_y;
-    const word* axis[2] = {x, y};
-    double* end[2] = {&move.x, &move.y};
-    const double offset[2] = {offset_x, offset_y};
-    for (int k = 0; k < 2; ++k) {
-      if (axis[k] != nullptr) {
-        const double mm = axis[k]->value * unit;
-        *end[k] = incremental ? *end[k] + mm : mm + offset[k];
-        if (!(std::fabs(*end[k]) <= max_gcode_mm)) {
-          return fail("%s: the tool would stand beyond %g mm", shown(axis[k]->text).c_str(),
-                      max_gcode_mm);
-        }
-      }
-    }
-    if (arc) {
-      const bool clockwise = motion == motion_mode::arc_cw;
-      word named{};
-      named.text = clockwise ? "G2" : "G3";
-      if (!arc_centre(motion_word != nullptr ? *motion_word : named, clockwise, i, j, r, move.x,
-                      move.y, move)) {
-        return false;
-      }
-      move.kind = clockwise ? gcode_move_kind::arc_cw : gcode_move_kind::arc_ccw;
-      ++summary.arcs;
-    } else {
-      move.kind = motion == motion_mode::rapid ? gcode_move_kind::rapid : gcode_move_kind::line;
-      ++summary.straight;
-      summary.rapid += motion == motion_mode::rapid ? 1 : 0;
-    }
-    if (!add_move(move)) {
-      return false;
-    }
-    at_x = move.x;
-    at_y = move.y;
-  }
-  if (end_code != nullptr) {
-    summary.ended_by_code = true;
-    ended = true;
-  }
-  return true;
+  const bool moved = special == word_effect::set_position    ? act_set_position()
+                     : special == word_effect::go_to_origin ? act_go_to_origin()
+                                                            : act_motion();
+  return moved && act_stop();
 }
 
 bool gcode_reader::state::next_line() {
@@ -467,7 +621,14 @@ gcode_reader::~gcode_reader() = default;
 bool gcode_reader::feed(std::string_view text) {
   state& s = *state_;
   while (!s.ended && !text.empty()) {
-    const std::size_t end = text.find('\n');
+    if (s.after_carriage_return && text.front() == '\n') {
+      text.remove_prefix(1);  // the second half of a CR LF
+    }
+    s.after_carriage_return = false;
+    // A line ends at LF, CR LF or a lone CR (as old systems wrote them);
+    // two searches for one byte each are quicker than one for either.
+    const std::size_t feed = text.find('\n');
+    const std::size_t end = std::min(feed, text.substr(0, feed).find('\r'));
     const std::string_view piece = text.substr(0, end);
     if (s.pending.size() + piece.size() > max_gcode_line_bytes) {
       // Whether it is text at all is worth more to the reader than its length.
@@ -495,6 +656,7 @@ bool gcode_reader::feed(std::string_view text) {
       s.read_line(s.pending);
       s.pending.clear();
     }
+    s.after_carriage_return = text[end] == '\r';
     text.remove_prefix(end + 1);
   }
   return !s.ended;

@@ -2,14 +2,18 @@
 // used, and the first line refused ends the reading with
 // "FILE:LINE: message", the message naming the word at fault.
 //
-// The words are read as RS274/NGC reads them: white space outside comments
-// is dropped before a line is read, so "X 12.5", "X12.5" and "X1 2.5" are
+// The words are read as RS274/NGC reads them, each as its row of the
+// table of words (gcode_words.h) says: white space outside comments is
+// dropped before a line is read, so "X 12.5", "X12.5" and "X1 2.5" are
 // alike; letters in either case; comments in parentheses (closed on the
-// same line) and after ';'; a line whose first character is '%' is skipped
-// whole. Numbers are decimal, with an optional sign and point ("0.", ".5"),
-// no exponent. Within a line the words act in the standard order: units and
-// distance mode, then a dwell, then G92 or the motion. Motion (G0 to G3)
-// is modal. Arc centres (I, J) are always relative to the arc's start.
+// same line, not nested) and after ';'; a line whose first character is
+// '%' is skipped whole. A line ends at LF, CR LF or a lone CR. Numbers are
+// decimal, with an optional sign and point ("0.", ".5"), no exponent. Two
+// words of one group on a line are refused. Within a line the words act in
+// the standard order: units and distance mode, then a dwell, then G92, a
+// return to the start (G28, G30) or the motion, then a stop (M0, M1) or
+// the end. Motion (G0 to G3) is modal. Arc centres (I, J) are always
+// relative to the arc's start.
 //
 // M2 or M30 ends the program: the lines after it are not read at all.
 #pragma once

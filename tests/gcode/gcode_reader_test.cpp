@@ -13,31 +13,9 @@
 #include <string_view>
 
 #include "gcode_reader.h"
+#include "move_text.h"
 
 namespace {
-
-// The moves in short: "L 1 x,y" (line, program line, end), "R" rapid,
-// "CW"/"CCW" arcs with "@cx,cy", "D 1 s" dwells; coordinates in mm with
-// up to four decimals.
-std::string moves_of(const gcode_program& program) {
-  std::ostringstream text;
-  text.precision(6);
-  const auto mm = [](double value) { return std::round(value * 1e4) / 1e4 + 0.0; };
-  for (const gcode_move& m : program.moves) {
-    static const char* kinds[] = {"L", "R", "CW", "CCW", "D"};
-    text << kinds[static_cast<int>(m.kind)] << ' ' << m.line << ' ';
-    if (m.kind == gcode_move_kind::dwell) {
-      text << m.centre_x;
-    } else {
-      text << mm(m.x) << ',' << mm(m.y);
-      if (is_arc(m.kind)) {
-        text << '@' << mm(m.centre_x) << ',' << mm(m.centre_y);
-      }
-    }
-    text << "; ";
-  }
-  return text.str();
-}
 
 using namespace std::literals;
 
@@ -47,7 +25,7 @@ std::string read_error(const std::string& text) { return read_gcode_text(text, "
 
 TEST(GcodeReader, AcceptedProgramsBecomeMovesInTableMillimetres) {
   struct row {
-    const char* text;
+    std::string text;
     const char* moves;
   };
   for (const row& c : {
@@ -81,8 +59,27 @@ TEST(GcodeReader, AcceptedProgramsBecomeMovesInTableMillimetres) {
                "L 4 1,0; "},
            // G64 takes a tolerance (P), which means nothing here.
            row{"G64 P0.01\nG1 X1\n", "L 2 1,0; "},
+           // Mist and flood coolant together.
+           row{"M7 M8\nG1 X1\n", "L 2 1,0; "},
+           // A lone CR ends a line as LF and CR LF do; CR LF split is one end.
+           row{"G1 X10\rY10\r", "L 1 10,0; L 2 10,10; "},
+           row{"G1 X1\r\rY1\r\n\nX2\n\rY2", "L 1 1,0; L 3 1,1; L 5 2,1; L 7 2,2; "},
+           // A number too small for a double is 0.
+           row{"G1 X0." + std::string(400, '0') + "1 Y-00." + std::string(400, '0') + "1\n",
+               "L 1 0,0; "},
+           // A program number first, tool length codes and H, G53 with Z alone.
+           row{"%\n(name)\nO1001 (part)\nG43 H1 Z5\nG53 G0 Z0\nG0 X1\nG49\n", "R 6 1,0; "},
+           // G28 and G30 go back to the start: straight, or the named axes
+           // through the point given (in the distance mode in force).
+           row{"G1 X10 Y5\nG28\n", "L 1 10,5; R 2 0,0; "},
+           row{"G1 X10 Y5\nG30 X20\n", "L 1 10,5; R 2 20,5; R 2 0,5; "},
+           row{"G1 X10 Y5\nG91 G28 Y0\nX1\n", "L 1 10,5; R 2 10,0; L 3 11,0; "},
+           row{"G1 X10 Y5\nG28 G91 Z0\nG28 Z2\nG0 X0\n", "L 1 10,5; R 4 10,5; "},
+           row{"G1 X10 Y5\nG92 X0 Y0\nG28 X1 Y1\n", "L 1 10,5; R 3 11,6; R 3 0,0; "},
+           // Program stops where the tool stands, after the line's motion.
+           row{"G1 X1 M0\nM1\nY2\n", "L 1 1,0; M0 1 1,0; M1 2 1,0; L 3 1,2; "},
        }) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 80));
     const gcode_reading reading = read_gcode_text(c.text, "p.nc");
     EXPECT_EQ(reading.error, "");
     EXPECT_EQ(moves_of(reading.program), c.moves);
@@ -105,24 +102,43 @@ TEST(GcodeReader, SummaryCountsWhatWasReadAndIgnored) {
   EXPECT_EQ(s.dwells, 2);
   EXPECT_EQ(s.dwell_seconds, 1.75);
   EXPECT_EQ(s.state_codes, 11);
-  //                         Z  F  S  T  M3 M4 M5 M6 M7 M8 M9
-  const std::int64_t ignored[] = {2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  //                         Z  F  S  T  H  K  M3 M4 M5 M6 M7 M8 M9
+  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+  static_assert(std::size(ignored) == static_cast<std::size_t>(ignored_word::count));
   for (int k = 0; k < static_cast<int>(ignored_word::count); ++k) {
     EXPECT_EQ(s.ignored[k], ignored[k]) << ignored_word_names[k];
   }
 }
 
+TEST(GcodeReader, SummaryCountsTheWordsCamProgramsWrapTheDrawingIn) {
+  const gcode_reading reading = read_gcode_text(
+      "O0001 (name)\nG90 G94 G17 G21\nG28 G91 Z0\nG90\nT1 M6\nG43 H1 Z15\nG0 X5 Y5\n"
+      "M0\nG1 X6\nM1\nG53 G0 Z0\nG49 H0\nG30\nM1\nM30\n",
+      "p.nc");
+  ASSERT_EQ(reading.error, "");
+  const gcode_summary& s = reading.program.summary;
+  EXPECT_EQ(s.program_number, "O0001");
+  EXPECT_EQ(s.state_codes, 9);  // G90 G94 G17 G21 G91 G90 G43 G53 G49
+  EXPECT_EQ(s.returns, 2);
+  EXPECT_EQ(s.stops, 1);
+  EXPECT_EQ(s.optional_stops, 2);
+  EXPECT_EQ(s.straight, 3);  // G0, G1 and the return of G30
+  EXPECT_EQ(s.rapid, 2);
+  EXPECT_EQ(s.ignored[static_cast<int>(ignored_word::H)], 2);
+  EXPECT_EQ(s.ignored[static_cast<int>(ignored_word::Z)], 3);
+}
+
 TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
   struct row {
-    std::string_view text;
-    const char* error;
+    std::string text;
+    std::string error;
   };
   for (const row& c : {
            row{"G1 X1\nG18\n", "p.nc:2: G18: the table draws in the XY plane (G17) only"},
            row{"G19 X1\n", "p.nc:1: G19: the table draws in the XY plane (G17) only"},
-           row{"G28\n", "p.nc:1: G28: a G code this table does not know"},
+           row{"G38.2 X1\n", "p.nc:1: G38.2: a G code this table does not know"},
            row{"G90.1\n", "p.nc:1: G90.1: a G code this table does not know"},
-           row{"M0\n", "p.nc:1: M0: an M code this table does not know"},
+           row{"M98 P1\n", "p.nc:1: M98: an M code this table does not know"},
            row{"G1 A5\n", "p.nc:1: A5: a word this table does not know"},
            row{"G1 X1 Y1 X2\n", "p.nc:1: X2: X twice on one line"},
            row{"G1 G2 X1\n", "p.nc:1: G2: G1 and G2 on one line"},
@@ -142,6 +158,7 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
            row{"G1 X#1\n", "p.nc:1: X: a number must follow the letter"},
            row{"G1 X1 #1\n", "p.nc:1: '#': not a word (a word is a letter and a number)"},
            row{"G1 X2000000000\n", "p.nc:1: X2000000000: a number beyond 1e+09"},
+           row{"G1 X1" + std::string(400, '0') + ".1\n", "p.nc:1: X1" + std::string(22, '0') + "...: a number beyond 1e+09"},
            row{"G91 G1 X900000000\nX900000000\n",
                "p.nc:2: X900000000: the tool would stand beyond 1e+09 mm"},
            row{"G2 X1 Y1\n", "p.nc:1: G2: an arc needs its centre (I and J) or its radius (R)"},
@@ -152,8 +169,12 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
            row{"G2 X10 R4\n", "p.nc:1: R4: the end is 10.0000 mm from the start, farther than twice the radius"},
            row{"G2 X1 I1 R1\n", "p.nc:1: R1: R and I or J on one line"},
            row{"G3 X20 Y1 I10\n",
-               "p.nc:1: G3: the end is 0.0499 mm off the arc's circle (radius 10.0000 mm; at most "
-               "0.00500001 mm)"},
+               "p.nc:1: G3: the end is 0.04988 mm off the arc's circle (radius 10.0000 mm; at most "
+               "0.005 mm)"},
+           // Just beyond the tolerance: the figures show the difference.
+           row{"G1 X10\nG3 X0 Y10.00500002 I-10\n",
+               "p.nc:2: G3: the end is 0.00500002 mm off the arc's circle (radius 10.0000 mm; at "
+               "most 0.00500001 mm)"},
            row{"G1 X1 I1\n", "p.nc:1: I1: I belongs to G2 or G3"},
            row{"G1 X1 P2\n", "p.nc:1: P2: P belongs to G4 (a dwell) or G64"},
            row{"G4\n", "p.nc:1: G4: a dwell needs its time in seconds (P)"},
@@ -161,9 +182,22 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
            row{"G92\n", "p.nc:1: G92: G92 needs X or Y"},
            row{"G0 G92 X1\n", "p.nc:1: G0: G92 and G0 on one line both take X and Y"},
            row{"G1 X1 (open comment\n", "p.nc:1: (open comment: a comment not closed on its line"},
+           row{"G1 X1 (a (b) c) Y1\n",
+               "p.nc:1: (a (b) c): a comment inside a comment (comments do not nest)"},
+           row{"G1 X1 (a (b c\n", "p.nc:1: (a (b c: a comment inside a comment (comments do not nest)"},
+           row{"\xEF\xBB\xBFG1 X1\n",
+               "p.nc:1: the file starts with a UTF-8 byte-order mark. Save it as plain text "
+               "without one (ANSI, or UTF-8 without BOM)."},
+           // The words CAM programs write, where this table cannot follow them.
+           row{"G1 X1\nO1001\n", "p.nc:2: O1001: a program number belongs on the program's first line"},
+           row{"G53 G0 X10 Z0\n", "p.nc:1: X10: the table has no machine coordinates (G53 is read with Z alone)"},
+           row{"G28 G0 X1\n", "p.nc:1: G0: G28 and G0 on one line both take X and Y"},
+           row{"G30 I1\n", "p.nc:1: I1: I belongs to G2 or G3"},
+           row{"M0 M1\n", "p.nc:1: M1: M0 and M1 on one line"},
+           row{"M3 M5\n", "p.nc:1: M5: M3 and M5 on one line"},
            row{"G1 X1 \xc3\xa9\n", "p.nc:1: byte 0xC3 outside a comment"},
            row{"(caf\xc3\xa9) G1 X1\nG1 X1\x01\n", "p.nc:2: byte 0x01: this is not a text file"},
-           row{"G1 X1\n\0\n"sv, "p.nc:2: byte 0x00: this is not a text file"},
+           row{std::string("G1 X1\n\0\n"sv), "p.nc:2: byte 0x00: this is not a text file"},
            // A program that moves nothing.
            row{"", "p.nc:1: the program makes no move (G0, G1, G2 or G3 with X, Y, I, J or R)"},
            row{"G21 G90\nG4 P1\nM2\nG1 X1\n",
@@ -181,6 +215,9 @@ TEST(GcodeReader, LongLinesAreRefusedWithoutReadingThemWhole) {
   const std::string bound(max_gcode_line_bytes, ' ');
   EXPECT_EQ(read_error("G1 X1\n" + bound + "\n"), "");
   EXPECT_EQ(read_error("G1 X1\n" + bound + " \n"), "p.nc:2: a line longer than 4096 bytes");
+  // Its line end, CR LF or CR, is not part of the line.
+  EXPECT_EQ(read_error("G1 X1\r\n" + bound + "\r\nG1 Y1\r\n"), "");
+  EXPECT_EQ(read_error("G1 X1\r" + bound + "\rG1 Y1\r"), "");
 
   // Fed in pieces, the reading stops at the bound: the rest is never asked for.
   gcode_reader reader("p.nc");
@@ -191,7 +228,7 @@ TEST(GcodeReader, LongLinesAreRefusedWithoutReadingThemWhole) {
 }
 
 TEST(GcodeReader, APieceBoundaryAnywhereGivesTheSameProgram) {
-  const std::string text = "G17 G21\nG1 X10 Y5\nG2 X20 Y5 I5\r\nG4 P1\nG0 X0 Y0";
+  const std::string text = "G17 G21\nG1 X10 Y5\nG2 X20 Y5 I5\r\nG4 P1\rG1 Y3\r\rG0 X0 Y0";
   const std::string whole = moves_of(read_gcode_text(text, "p.nc").program);
   for (std::size_t cut = 0; cut <= text.size(); ++cut) {
     gcode_reader reader("p.nc");

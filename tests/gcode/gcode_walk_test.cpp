@@ -174,3 +174,58 @@ TEST(GcodeWalk, ProgressEveryHundredMovesAndAClosingLine) {
             "move      200  line      202  x:    100.000 mm  y:     50.000 mm\n"
             "250 moves made; the tool stands at x: 125.000 mm  y: 62.500 mm\n\n");
 }
+
+namespace {
+
+// A number with three decimals, as a CAM program writes it.
+std::string three_decimals(int thousandths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", thousandths / 1000.0);
+  return text;
+}
+
+}  // namespace
+
+// A full circle whose end is reached through G92 offsets or incremental
+// sums lands a rounding off its start: it is still a full turn, with the
+// pulses of the same circle written plainly (no end point).
+TEST(GcodeWalk, AFullCircleThroughOffsetsOrSumsDrawsTheWholeCircle) {
+  const motion_state origin = calibration(80, 80, 0, 0);
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](int range) {
+    seed = seed * 1103515245U + 12345U;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range)) - range / 2;
+  };
+  for (int k = 0; k < 200; ++k) {
+    const std::string a = three_decimals(next(20000));
+    const std::string b = three_decimals(next(20000));
+    const std::string c = three_decimals(next(20000));
+    const std::string d = three_decimals(next(20000));
+    const std::string centre = " I" + three_decimals(next(8000) + 1) + " J" + three_decimals(next(8000));
+    const std::string start = "G1 X" + a + " Y" + b + "\n";
+    const std::string after_offset = start + "G92 X" + c + " Y" + d + "\n";
+    const std::string sums = "G91 G1 X" + a + " Y" + b + "\nX" + c + " Y" + d + "\n";
+    const std::string sum_x = three_decimals(std::lround(std::stod(a) * 1000) + std::lround(std::stod(c) * 1000));
+    const std::string sum_y = three_decimals(std::lround(std::stod(b) * 1000) + std::lround(std::stod(d) * 1000));
+    const std::pair<std::string, std::string> cases[] = {
+        {after_offset + "G2 X" + c + " Y" + d + centre + "\n", after_offset + "G2" + centre + "\n"},
+        {sums + "G90 G3 X" + sum_x + " Y" + sum_y + centre + "\n", sums + "G3" + centre + "\n"},
+    };
+    for (const auto& [computed, plain] : cases) {
+      SCOPED_TRACE(computed);
+      const gcode_program by_end = program_of(computed.c_str());
+      const gcode_program without_end = program_of(plain.c_str());
+      // Each walk from the origin: the motion state holds the tool's steps.
+      motion_state first = origin;
+      motion_state second = origin;
+      const recording_output drawn = walked(by_end, first).out;
+      const recording_output circle = walked(without_end, second).out;
+      EXPECT_EQ(drawn.pulses, circle.pulses);
+      EXPECT_EQ(drawn.visited, circle.visited);
+    }
+  }
+  // An end a millionth of a millimetre from the start is a genuine arc,
+  // a millionth of a turn, not a circle.
+  const gcode_program tiny = program_of("G1 X10\nG3 X10 Y0.000001 I-10\n");
+  EXPECT_NEAR(arc_of(10, 0, tiny.moves[1]).sweep, 1e-7, 1e-12);
+}

@@ -159,14 +159,109 @@ TEST_F(Gcodeplot, RefusedProgramsEndBeforeThePortIsTouched) {
 
 TEST_F(Gcodeplot, AMoveBeyondTheStepRangeMovesNothing) {
   write_config(config);
-  write_program("far.nc", "G1 X1\nG1 X20000000\n");
+  write_program("far.nc", "G1 X1\nG1 X20000000.123\n");
   const program_run refused = run(program_file("gcodeplot"), "0 Y\n", {}, {"far.nc"});
   EXPECT_EQ(refused.result.exit_code, 1);
-  EXPECT_NE(refused.result.out.find("far.nc:2: the move reaches 4e+09 steps from the start"),
+  EXPECT_NE(refused.result.out.find("far.nc:2: the move reaches 4000000025 steps from the start"),
             std::string::npos)
       << refused.result.out;
   EXPECT_TRUE(logged_segments(refused.log).empty());
   EXPECT_EQ(refused.port, "00100100");  // drivers on, as a refused plotter leaves them
+}
+
+// The path as the pulses made it: each straight stretch, its axis and steps.
+std::vector<std::pair<int, std::int32_t>> stretches_of(const std::vector<std::string>& log) {
+  std::vector<std::pair<int, std::int32_t>> stretches;
+  const pathreplay::port_replay replay = replayed(log);
+  for (const pathreplay::stretch& s : replay.path().stretches()) {
+    stretches.emplace_back(s.along == pathreplay::axis::x ? 0 : 1, s.steps);
+  }
+  return stretches;
+}
+
+// A program as a CAM post-processor writes it (program number, preamble,
+// reference returns, tool change, tool length offset, optional stop,
+// machine-coordinate retract) draws the same pulses as its drawing
+// written plainly, and no more.
+TEST_F(Gcodeplot, ACamProgramDrawsExactlyTheMovesItHolds) {
+  const std::string drawing =
+      "G1 X20. F1000.\nY10.\nG3 X10. Y20. I-10. J0.\nG1 X0.\nY0.\nX5.\n";
+  const std::string cam_program =
+      "%\nO1001 (FRAME)\n(T1  D=3.175 CR=0. - ZMIN=-1. - FLAT END MILL)\nG90 G94 G17\nG21\n"
+      "G28 G91 Z0.\nG90\n\n(2D CONTOUR1)\nM1\nT1 M6\nS12000 M3\nG54\nG0 X0. Y0.\n"
+      "G43 Z15. H1\nG0 Z5.\nG1 Z-1. F300.\n" +
+      drawing +
+      "G0 Z15.\nM5\nG28 G91 Z0.\nG90\nG53 G0 Z0.\nG28 G91 X0. Y0.\nG90\nM30\n%\n";
+  write_config(config);
+  write_program("plain.nc", drawing + "G0 X0 Y0\n");
+  write_program("cam.nc", cam_program);
+  const program_run plain = run(program_file("gcodeplot"), "0 Y\n", {}, {"plain.nc"});
+  const program_run cam = run(program_file("gcodeplot"), "0 Y\n", {}, {"cam.nc"});
+  ASSERT_EQ(cam.result.exit_code, 0) << cam.result.out << cam.result.err;
+  ASSERT_EQ(plain.result.exit_code, 0) << plain.result.out << plain.result.err;
+  EXPECT_EQ(stretches_of(cam.log), stretches_of(plain.log));
+  EXPECT_EQ(replayed(cam.log).path().end(), (point{0, 0}));
+  const std::string& out = cam.result.out;
+  EXPECT_NE(out.find("Program number:      O1001\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Returns (G28, G30):       3"), std::string::npos) << out;
+  EXPECT_NE(out.find("Program stops:            0 M0, 1 M1 (M1 skipped without --optional-stop)"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("Press Enter"), std::string::npos) << out;
+  // The G0 to the start, the drawing's six moves and the return.
+  EXPECT_NE(out.find("8 moves made; the tool stands at x: 0.000 mm  y: 0.000 mm"),
+            std::string::npos)
+      << out;
+}
+
+// A program stop waits for a line of its own on standard input: the rest
+// of the confirmation's line is not one. The end of input there ends the
+// run with the tool where the stop is and the drivers on.
+TEST_F(Gcodeplot, AProgramStopWaitsForEnter) {
+  struct row {
+    const char* what;
+    const char* stop;  // the stop between a move to x 1 mm and one to x 3 mm
+    std::vector<std::string> options;
+    const char* input;
+    int exit_code;
+    int prompts;
+    std::int64_t end_x;  // steps
+  };
+  const row rows[] = {
+      {"M0, Enter pressed", "M0", {}, "0 Y\n\n", 0, 1, 600},
+      {"M0, end of input", "M0", {}, "0 Y\n", 3, 1, 200},
+      {"M0, the confirmation's line goes on", "M0", {}, "0 Yes, go on\n", 3, 1, 200},
+      {"M0, a line of text", "M0", {}, "0 Y\nok\n", 0, 1, 600},
+      {"M1 skipped", "M1", {}, "0 Y\n", 0, 0, 600},
+      {"M1 enabled, end of input", "M1", {"--optional-stop"}, "0 Y\n", 3, 1, 200},
+      {"M1 enabled, Enter pressed", "M1", {"--optional-stop"}, "0 Y\n\n", 0, 1, 600},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_config(config);
+    write_port("00000000");
+    write_program("stop.nc", std::string("G1 X1\n") + r.stop + "\nG1 X3\n");
+    std::vector<std::string> args = r.options;
+    args.push_back("stop.nc");
+    const program_run stopped = run(program_file("gcodeplot"), r.input, {}, args);
+    EXPECT_EQ(stopped.result.exit_code, r.exit_code) << stopped.result.out << stopped.result.err;
+    const std::string& out = stopped.result.out;
+    const std::string prompt = std::string("Program stop (") + r.stop +
+                               ") at line 2; the tool stands at x: 1.000 mm  y: 0.000 mm.\n"
+                               "Press Enter to go on: ";
+    int prompts = 0;
+    for (std::size_t at = out.find(prompt); at != std::string::npos; at = out.find(prompt, at + 1)) {
+      ++prompts;
+    }
+    EXPECT_EQ(prompts, r.prompts) << out;
+    EXPECT_EQ(replayed(stopped.log).path().end(), (point{r.end_x, 0}));
+    if (r.exit_code == 3) {
+      EXPECT_NE(out.find("end of input at the program stop"), std::string::npos) << out;
+      EXPECT_EQ(stopped.port, "00101100");  // drivers on (lines 2, 5), Y_DIR as set
+    } else {
+      EXPECT_EQ(stopped.port, "00000000");
+    }
+  }
 }
 
 TEST_F(Gcodeplot, BadUsageAndHelp) {
@@ -177,7 +272,19 @@ TEST_F(Gcodeplot, BadUsageAndHelp) {
   const program_run help = run(program_file("gcodeplot"), "", {}, {"--help"});
   EXPECT_EQ(help.result.exit_code, 0);
   EXPECT_EQ(help.result.out.rfind("Usage: gcodeplot FILE\n", 0), 0U);
+  EXPECT_NE(help.result.out.find("--optional-stop"), std::string::npos);
+  EXPECT_NE(help.result.out.find("; 3 the\ninput ended at a program stop"), std::string::npos)
+      << help.result.out;
   EXPECT_TRUE(help.log.empty());
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--optional-stops", "a.nc"}, {"a.nc", "b.nc"}, {"-x"}}) {
+    const program_run bad = run(program_file("gcodeplot"), "", {}, args);
+    EXPECT_EQ(bad.result.exit_code, 2) << args.front();
+    EXPECT_NE(bad.result.err.find(args.front() == "a.nc" ? "b.nc" : args.front()), std::string::npos)
+        << bad.result.err;
+    EXPECT_NE(bad.result.err.find("\nUsage: gcodeplot FILE\n"), std::string::npos) << bad.result.err;
+    EXPECT_TRUE(bad.log.empty());
+  }
 }
 
 }  // namespace
