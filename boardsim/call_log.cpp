@@ -41,10 +41,12 @@ bool is_call_log(std::string_view head, bool whole) {
 }  // namespace
 
 bool call_log::open(const std::string& path, std::string& error) {
-  const platform::file_handle file =
-      platform::open_for_append(path, is_call_log, error);
+  record_file file;
+  if (!open_for_append(path, is_call_log, file, error)) {
+    return false;
+  }
   lines_.attach(file, path);
-  return file != platform::no_file;
+  return true;
 }
 
 char* call_log::line_start(const char* function) { return lines_.reserve(longest_line, function); }

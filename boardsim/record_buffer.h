@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform.h"
+#include "record_file.h"
 
 namespace boardsim {
 
@@ -25,7 +25,7 @@ class record_buffer {
   // what names the file in a report, e.g. "the log (BOARDSIM_LOG)".
   constexpr explicit record_buffer(const char* what) : what_(what) {}
 
-  void attach(platform::file_handle file, const std::string& path);
+  void attach(const record_file& file, const std::string& path);
 
   // Room for a record of at most size characters (far less than the
   // buffer), to be ended by commit().
@@ -61,7 +61,7 @@ class record_buffer {
   const char* what_;
   const char* path_ = "";  // kept for the life of the process
   const char* side_path_ = nullptr;  // the side file once records go there
-  platform::file_handle file_ = platform::no_file;
+  record_file file_;
   std::size_t used_ = 0;
   bool write_at_once_ = false;
   bool write_failed_ = false;

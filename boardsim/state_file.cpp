@@ -1,3 +1,4 @@
+// The state file: made whole, checked, replaced when malformed, and mapped.
 #include "state_file.h"
 
 #include <atomic>
@@ -6,11 +7,13 @@
 #include "board_codes.h"
 #include "call_observer.h"
 #include "platform.h"
+#include "whole_file.h"
+#include "port_wiring.h"
 
 namespace boardsim {
 namespace {
 
-constexpr std::size_t line_count = 8;
+constexpr std::size_t line_count = stepper_port::line_count;
 constexpr std::string_view all_low = "00000000";
 static_assert(all_low.size() == line_count);
 
@@ -43,7 +46,7 @@ state_file_result open_state_file(const std::string& folder,
                                   const bool* reporting) {
   state_file_result result;
   std::string error;
-  if (!platform::make_private_folder(folder, error)) {
+  if (!make_private_folder(folder, error)) {
     result.code = code::state_folder_unusable;
     result.message =
         kept_in_process("cannot use state folder " + folder + ": " + error);
@@ -64,7 +67,7 @@ state_file_result open_state_file(const std::string& folder,
     switch (file.status) {
       case platform::map_status::missing: {
         bool created = false;
-        if (!platform::create_file_whole(folder, state_file_name, all_low,
+        if (!create_file_whole(folder, state_file_name, all_low,
                                          created, error)) {
           result.code = code::state_file_unusable;
           result.message = kept_in_process(error);
@@ -101,7 +104,7 @@ state_file_result open_state_file(const std::string& folder,
             kept_in_process("cannot use state file: " + file.error);
         return result;
     }
-    if (!platform::replace_file_whole(folder, state_file_name, all_low,
+    if (!replace_file_whole(folder, state_file_name, all_low,
                                       error)) {
       result.code = code::state_file_unusable;
       result.message =
