@@ -38,21 +38,7 @@ struct file_identity {
   std::uint64_t index = 0;
 };
 
-// A file of a known size mapped shared and writable: stores into bytes reach
-// the file without a system call and outlive the process.
-enum class map_status { mapped, missing, wrong_size, failed };
-struct mapped_file {
-  map_status status = map_status::failed;
-  char* bytes = nullptr;         // set when mapped
-  file_identity identity;        // set when mapped
-  std::uint64_t found_size = 0;  // set when wrong_size
-  std::string error;             // set when failed
-};
-mapped_file map_file(const std::string& folder, const char* name,
-                     std::size_t size);
-void unmap_file(char* bytes, std::size_t size);
-
-// Guards the mapping at bytes (from map_file) against another program
+// Guards the mapping at bytes (from map_shared) against another program
 // truncating its file: a store would then fault. The faulting page is
 // replaced by private memory holding levels (level_count characters, kept
 // up to date by the caller), report is written on standard error while
@@ -62,15 +48,10 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 // Whether the guard has replaced the mapping.
 bool mapping_lost();
 
-// Whether folder/name is still the file of identity, of size bytes. When
-// it is the same file of another size, found_size tells which.
-enum class file_presence { same, truncated, extended, replaced, missing, unknown };
-file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size,
-                           std::uint64_t& found_size);
-
-// Whether two paths name one existing file.
-bool same_file(const std::string& first, const std::string& second);
+// path's identity and size; false when it cannot be looked at (missing
+// tells that it does not exist).
+bool look_up(const std::string& path, file_identity& identity,
+             std::uint64_t& size, bool& missing);
 
 // Open files. None takes descriptors 0 to 2, nor passes to child
 // processes. last_error() is the system's text for the latest failure.
@@ -91,10 +72,19 @@ file_handle open_records(const std::string& path, bool alone, bool& readable,
 file_handle create_new(const std::string& path, bool private_file,
                        bool& exists, std::string& error);
 void close_file(file_handle file);
+// An existing file, for reading and writing; missing tells that there is
+// none. error names path.
+file_handle open_existing(const std::string& path, bool& missing,
+                          std::string& error);
 file_kind kind_of(file_handle file);
+bool identity_of(file_handle file, file_identity& identity);
+// size bytes of the file mapped shared and writable: stores reach the file
+// without a system call and outlive the process. Null when it cannot.
+char* map_shared(file_handle file, std::size_t size);
+void unmap(char* bytes, std::size_t size);
 bool same_file(file_handle first, file_handle second);
-file_handle standard_output();
-file_handle standard_error();
+// Standard output (1) or error (2).
+file_handle standard_stream(int number);
 
 // Marks the file as used for the log or the trace by this process; false,
 // with the reason, when another process uses it for the other purpose (or,
@@ -127,12 +117,10 @@ class quiet_writes {
   quiet_writes& operator=(const quiet_writes&) = delete;
 };
 
-// Puts the file at temporary under the name path, then temporary is gone:
-// place_new never replaces a file (exists tells), place_over does.
-bool place_new(const std::string& temporary, const std::string& path,
-               bool& exists, std::string& error);
-bool place_over(const std::string& temporary, const std::string& path,
-                std::string& error);
+// Puts the file at temporary under the name path, then temporary is gone.
+// Without replace it never replaces a file (exists tells).
+bool place(const std::string& temporary, const std::string& path, bool replace,
+           bool& exists, std::string& error);
 void remove_file(const std::string& path);
 
 unsigned long process_id();

@@ -132,59 +132,45 @@ bool make_folder(const std::string& path, std::string& error) {
   return false;
 }
 
-mapped_file map_file(const std::string& folder, const char* name,
-                     std::size_t size) {
-  mapped_file result;
-  const std::string path = join(folder, name);
+file_handle open_existing(const std::string& path, bool& missing,
+                          std::string& error) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
   const int fd =
       above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-  if (fd < 0) {
-    const int open_error = errno;
-    struct stat link {};
-    if (open_error == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
-        S_ISLNK(link.st_mode)) {
-      // Creating the file would find the name taken, over and over.
-      result.error = path + " is a symbolic link to a file that does not exist";
-    } else if (open_error == ENOENT) {
-      result.status = map_status::missing;
-    } else {
-      result.error = "cannot open " + path + ": " + error_text(open_error);
-    }
-    return result;
+  missing = false;
+  if (fd >= 0) {
+    return fd;
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    result.error = "cannot examine " + path + ": " + error_text(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    result.error = path + " is not a regular file";
-  } else if (static_cast<std::uint64_t>(info.st_size) != size) {
-    result.status = map_status::wrong_size;
-    result.found_size = static_cast<std::uint64_t>(info.st_size);
+  const int open_error = errno;
+  struct stat link {};
+  if (open_error == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
+      S_ISLNK(link.st_mode)) {
+    // Creating the file would find the name taken, over and over.
+    error = path + " is a symbolic link to a file that does not exist";
   } else {
-    void* const bytes =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (bytes == MAP_FAILED) {
-      result.error = "cannot map " + path + ": " + error_text(errno);
-    } else {
-      result.status = map_status::mapped;
-      result.bytes = static_cast<char*>(bytes);
-      result.identity = {static_cast<std::uint64_t>(info.st_dev),
-                         static_cast<std::uint64_t>(info.st_ino)};
-    }
+    missing = open_error == ENOENT;
+    error = "cannot open " + path + ": " + error_text(open_error);
   }
-  ::close(fd);  // the mapping keeps the file
-  return result;
+  return no_file;
 }
 
-void unmap_file(char* bytes, std::size_t size) { ::munmap(bytes, size); }
-
-bool same_file(const std::string& first, const std::string& second) {
-  struct stat one {};
-  struct stat other {};
-  return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
-         identical(one, other);
+bool identity_of(file_handle file, file_identity& identity) {
+  struct stat info {};
+  if (::fstat(static_cast<int>(file), &info) != 0) {
+    return false;
+  }
+  identity = {static_cast<std::uint64_t>(info.st_dev),
+              static_cast<std::uint64_t>(info.st_ino)};
+  return true;
 }
+
+char* map_shared(file_handle file, std::size_t size) {
+  void* const bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED,
+                             static_cast<int>(file), 0);
+  return bytes == MAP_FAILED ? nullptr : static_cast<char*>(bytes);
+}
+
+void unmap(char* bytes, std::size_t size) { ::munmap(bytes, size); }
 
 std::string last_error() { return error_text(errno); }
 
@@ -272,8 +258,7 @@ bool same_file(file_handle first, file_handle second) {
          ::fstat(static_cast<int>(second), &other) == 0 && identical(one, other);
 }
 
-file_handle standard_output() { return STDOUT_FILENO; }
-file_handle standard_error() { return STDERR_FILENO; }
+file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
 
 // Open file description locks far past any end of file, apart from the
 // appenders' flock(): a log holds one byte of the marked range (its own), a
@@ -403,24 +388,15 @@ quiet_writes::~quiet_writes() {
   errno = saved_errno;
 }
 
-// link() fails with EEXIST rather than replace a file.
-bool place_new(const std::string& temporary, const std::string& path,
-               bool& exists, std::string& error) {
-  const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
-  exists = !linked && errno == EEXIST;
-  error = linked ? std::string() : error_text(errno);
-  ::unlink(temporary.c_str());
-  return linked;
-}
-
-bool place_over(const std::string& temporary, const std::string& path,
-                std::string& error) {
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = error_text(errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+// link() fails with EEXIST rather than replace a file; rename() replaces.
+bool place(const std::string& temporary, const std::string& path, bool replace,
+           bool& exists, std::string& error) {
+  const bool placed = replace ? ::rename(temporary.c_str(), path.c_str()) == 0
+                              : ::link(temporary.c_str(), path.c_str()) == 0;
+  exists = !placed && errno == EEXIST;
+  error = placed ? std::string() : error_text(errno);
+  ::unlink(temporary.c_str());  // after link(); gone already after rename()
+  return placed;
 }
 
 void remove_file(const std::string& path) { ::unlink(path.c_str()); }
@@ -503,25 +479,20 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 
 bool mapping_lost() { return guard.lost != 0; }
 
-file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size,
-                           std::uint64_t& found_size) {
+bool look_up(const std::string& path, file_identity& identity,
+             std::uint64_t& size, bool& missing) {
   // fstatat() rather than stat(): this runs as the process ends, when a
   // preloaded library that replaces stat() (libfaketime) may be gone.
   struct stat info {};
-  if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &info, 0) != 0) {
-    return errno == ENOENT ? file_presence::missing : file_presence::unknown;
+  missing = false;
+  if (::fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0) {
+    missing = errno == ENOENT;
+    return false;
   }
-  const bool same = static_cast<std::uint64_t>(info.st_dev) == identity.device &&
-                    static_cast<std::uint64_t>(info.st_ino) == identity.index;
-  if (!same) {
-    return file_presence::replaced;
-  }
-  found_size = static_cast<std::uint64_t>(info.st_size);
-  if (found_size == size) {
-    return file_presence::same;
-  }
-  return found_size < size ? file_presence::truncated : file_presence::extended;
+  identity = {static_cast<std::uint64_t>(info.st_dev),
+              static_cast<std::uint64_t>(info.st_ino)};
+  size = static_cast<std::uint64_t>(info.st_size);
+  return true;
 }
 
 std::uint64_t monotonic_nanoseconds() {

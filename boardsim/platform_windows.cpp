@@ -243,55 +243,42 @@ bool make_folder(const std::string& path, std::string& error) {
   return false;
 }
 
-mapped_file map_file(const std::string& folder, const char* name,
-                     std::size_t size) {
-  mapped_file result;
-  const std::string path = join(folder, name);
+file_handle open_existing(const std::string& path, bool& missing,
+                          std::string& error) {
   // Other processes may read, write, map, replace or delete the file
   // meanwhile, as on POSIX systems.
-  owned_handle file = own(
-      ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    const DWORD open_error = ::GetLastError();
-    if (open_error == ERROR_FILE_NOT_FOUND) {
-      result.status = map_status::missing;
-    } else {
-      result.error = "cannot open " + path + ": " + error_text(open_error);
-    }
-    return result;
+  const HANDLE file = ::CreateFileW(
+      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD open_error = ::GetLastError();
+  missing = file == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND;
+  if (file == INVALID_HANDLE_VALUE) {
+    error = "cannot open " + path + ": " + error_text(open_error);
+    return no_file;
   }
-  LARGE_INTEGER file_size{};
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    result.error = path + " is not a regular file";
-  } else if (::GetFileSizeEx(file.get(), &file_size) == 0) {
-    result.error =
-        "cannot examine " + path + ": " + error_text(::GetLastError());
-  } else if (static_cast<std::uint64_t>(file_size.QuadPart) != size) {
-    result.status = map_status::wrong_size;
-    result.found_size = static_cast<std::uint64_t>(file_size.QuadPart);
-  } else {
-    // The view keeps the mapping and the file; both handles can go.
-    owned_handle mapping =
-        own(::CreateFileMappingW(file.get(), nullptr, PAGE_READWRITE, 0,
-                                 static_cast<DWORD>(size), nullptr));
-    void* const bytes =
-        mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size)
-                : nullptr;
-    if (bytes == nullptr) {
-      result.error = "cannot map " + path + ": " + error_text(::GetLastError());
-    } else {
-      result.status = map_status::mapped;
-      result.bytes = static_cast<char*>(bytes);
-      BY_HANDLE_FILE_INFORMATION information{};
-      if (::GetFileInformationByHandle(file.get(), &information) != 0) {
-        result.identity = identity_of(information);
-      }
-    }
-  }
-  return result;
+  return reinterpret_cast<file_handle>(file);
 }
+
+bool identity_of(file_handle file, file_identity& identity) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(handle_of(file), &information) == 0) {
+    return false;
+  }
+  identity = identity_of(information);
+  return true;
+}
+
+// The view keeps the mapping and the file; both handles can go.
+char* map_shared(file_handle file, std::size_t size) {
+  const owned_handle mapping = own(::CreateFileMappingW(
+      handle_of(file), nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr));
+  return mapping ? static_cast<char*>(
+                       ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size))
+                 : nullptr;
+}
+
+void unmap(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
 
 // Windows refuses to truncate a file while a view of it is mapped
 // (ERROR_USER_MAPPED_FILE): a store never faults, nothing to guard.
@@ -300,47 +287,20 @@ void guard_mapping(char*, const char*, std::size_t, const std::string&,
 
 bool mapping_lost() { return false; }
 
-file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size,
-                           std::uint64_t& found_size) {
-  owned_handle file = own(::CreateFileW(
-      wide(join(folder, name)).c_str(), 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    const DWORD open_error = ::GetLastError();
-    return open_error == ERROR_FILE_NOT_FOUND ? file_presence::missing
-                                              : file_presence::unknown;
-  }
+bool look_up(const std::string& path, file_identity& identity,
+             std::uint64_t& size, bool& missing) {
+  const owned_handle file = own(::CreateFileW(
+      wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  missing = !file && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (::GetFileInformationByHandle(file.get(), &information) == 0) {
-    return file_presence::unknown;
+  if (!file || ::GetFileInformationByHandle(file.get(), &information) == 0) {
+    return false;
   }
-  const file_identity found = identity_of(information);
-  if (found.device != identity.device || found.index != identity.index) {
-    return file_presence::replaced;
-  }
-  found_size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
-               information.nFileSizeLow;
-  if (found_size == size) {
-    return file_presence::same;
-  }
-  return found_size < size ? file_presence::truncated : file_presence::extended;
-}
-
-void unmap_file(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
-
-bool same_file(const std::string& first, const std::string& second) {
-  const auto open = [](const std::string& path) {
-    return own(::CreateFileW(wide(path).c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                             nullptr));
-  };
-  const owned_handle one = open(first);
-  const owned_handle other = open(second);
-  return one && other && same_file(reinterpret_cast<file_handle>(one.get()),
-                                     reinterpret_cast<file_handle>(other.get()));
+  identity = identity_of(information);
+  size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
+         information.nFileSizeLow;
+  return true;
 }
 
 std::string last_error() { return error_text(::GetLastError()); }
@@ -419,12 +379,9 @@ bool same_file(file_handle first, file_handle second) {
   return a.device == b.device && a.index == b.index;
 }
 
-file_handle standard_output() {
-  return reinterpret_cast<file_handle>(::GetStdHandle(STD_OUTPUT_HANDLE));
-}
-
-file_handle standard_error() {
-  return reinterpret_cast<file_handle>(::GetStdHandle(STD_ERROR_HANDLE));
+file_handle standard_stream(int number) {
+  return reinterpret_cast<file_handle>(
+      ::GetStdHandle(number == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
 }
 
 // The trace's open without write sharing keeps a log and a trace apart.
@@ -502,26 +459,15 @@ quiet_writes::~quiet_writes() = default;
 
 // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a
 // file.
-bool place_new(const std::string& temporary, const std::string& path,
-               bool& exists, std::string& error) {
-  exists = false;
-  if (::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(), 0) != 0) {
+bool place(const std::string& temporary, const std::string& path, bool replace,
+           bool& exists, std::string& error) {
+  if (::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+                    replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
     return true;
   }
   const DWORD move_error = ::GetLastError();
   exists = move_error == ERROR_ALREADY_EXISTS || move_error == ERROR_FILE_EXISTS;
   error = error_text(move_error);
-  remove_file(temporary);
-  return false;
-}
-
-bool place_over(const std::string& temporary, const std::string& path,
-                std::string& error) {
-  if (::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
-                    MOVEFILE_REPLACE_EXISTING) != 0) {
-    return true;
-  }
-  error = error_text(::GetLastError());
   remove_file(temporary);
   return false;
 }

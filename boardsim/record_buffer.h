@@ -1,16 +1,9 @@
 // Records (log lines, trace changes) gathered in memory and appended whole
-// to a file, so the file only ever holds complete records, even when the
-// process is killed, and processes appending to one file never mix inside a
-// record. The buffer is written when it fills and at the normal end of the
-// process; from then on every record is written at once. A failed write is
-// reported once, naming the file, and later records are dropped.
-//
-// The run never waits for another process's turn on the file: records
-// that find it locked are kept in memory and go with the next write. When
-// the kept records reach kept_limit, or the file is still locked after
-// end_wait_ms at the end of the process, this process's records go to a
-// side file beside it instead (the file's name, a dot and the process id),
-// reported once with the side file's name.
+// when the buffer fills and at the normal end of the process; from then on
+// every record is written at once. The run never waits for another
+// process's turn on the file: records that find it held are kept, and past
+// kept_limit, or end_wait_ms at the end, go to a side file, reported once.
+// A failed write is reported once and later records are dropped.
 #pragma once
 
 #include <cstddef>

@@ -18,25 +18,20 @@ constexpr std::uint64_t longest_record = 128;
 std::array<file_handle, 4> appended = {};
 std::size_t appended_count = 0;
 
-// What a file on disk or a FIFO may not be, whatever it holds: the file of
-// the program's own output (its text would land between the records, or
-// over them), a file that cannot be read back (its content and its last
-// record could not be checked), a file used for the other purpose by
-// another process. A file on disk that holds something must hold the
-// caller's records.
+// The refusals of record_file.h. The program's own output would land
+// between the records, or over them.
 bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
            std::string& error) {
   const platform::file_kind kind = platform::kind_of(file);
   if (kind == platform::file_kind::device) {
     return true;
   }
-  if (platform::same_file(file, platform::standard_output())) {
-    error = "it is the program's standard output";
-    return false;
-  }
-  if (platform::same_file(file, platform::standard_error())) {
-    error = "it is the program's standard error";
-    return false;
+  for (const int stream : {1, 2}) {
+    if (platform::same_file(file, platform::standard_stream(stream))) {
+      error = stream == 1 ? "it is the program's standard output"
+                          : "it is the program's standard error";
+      return false;
+    }
   }
   const bool disk = kind == platform::file_kind::disk;
   if (disk && !readable) {
@@ -96,9 +91,8 @@ platform::turn take_turn(file_handle file, int wait_ms) {
   }
 }
 
-// Records on a pipe or device, in pieces each ending at a record's end
-// that the system writes whole, so the records of several writers on one
-// pipe never mix.
+// Records on a pipe or device in pieces that each end at a record's end and
+// that the system writes whole: several writers' records never mix.
 bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
   const std::size_t most = platform::pipe_piece();
   while (size > 0) {
@@ -122,9 +116,8 @@ bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
 }
 
 // Where an append starts: after the last whole record. A cut record at the
-// end is removed, or, when the file cannot be cut (append-only), ended
-// (line_end_first) like a foreign tail without a line end, so nothing is
-// glued onto it. False when the end cannot be read.
+// end is removed or, where the file cannot be cut (append-only), ended
+// (line_end_first) like a foreign tail, so nothing is glued onto it.
 bool record_boundary(file_handle file, std::uint64_t size,
                      std::uint64_t& boundary, bool& line_end_first) {
   line_end_first = false;
@@ -157,6 +150,16 @@ bool record_boundary(file_handle file, std::uint64_t size,
 }
 
 }  // namespace
+
+bool same_file(const std::string& first, const std::string& second) {
+  platform::file_identity one;
+  platform::file_identity other;
+  std::uint64_t size = 0;
+  bool missing = false;
+  return platform::look_up(first, one, size, missing) &&
+         platform::look_up(second, other, size, missing) &&
+         one.device == other.device && one.index == other.index;
+}
 
 bool open_for_append(const std::string& path, ownership_check is_own,
                      record_file& file, std::string& error) {

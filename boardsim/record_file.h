@@ -29,11 +29,11 @@ struct record_file {
 using ownership_check = bool (*)(std::string_view head, bool whole);
 inline constexpr std::size_t head_size = 512;
 
-// Each refuses what takes no records, a FIFO that no process reads, the
-// file of the program's standard output or error, a file on disk that
-// cannot be read back (its content could not be checked), one that holds
-// something else, and a file that another process uses for the other
-// purpose. False with the reason.
+// Opening refuses, with the reason, what takes no records, a FIFO that no
+// process reads, the program's standard output or error, a file on disk
+// that cannot be read back (its content could not be checked) or that
+// holds something else, and a file another process uses for the other
+// purpose.
 // For appending, by any number of processes at once.
 bool open_for_append(const std::string& path, ownership_check is_own,
                      record_file& file, std::string& error);
@@ -46,6 +46,9 @@ bool open_for_writing(const std::string& path, ownership_check is_own,
 // a dot and the process id (or a further number when that is taken).
 bool create_side_file(const std::string& path, std::string& side_path,
                       record_file& file, std::string& error);
+
+// Whether two paths name one existing file.
+bool same_file(const std::string& first, const std::string& second);
 
 // Appends data, whole records. When another process holds a file on disk
 // for longer than wait_ms, nothing is written and busy returned.

@@ -81,7 +81,7 @@ bool create_file_whole(const std::string& folder, const char* name,
   // Never over a file that another process created meanwhile.
   const std::string path = platform::file_path(folder, name);
   bool exists = false;
-  created = platform::place_new(temporary, path, exists, error);
+  created = platform::place(temporary, path, false, exists, error);
   if (!created && !exists) {
     error = "cannot create " + path + ": " + error;
   }
@@ -95,7 +95,8 @@ bool replace_file_whole(const std::string& folder, const char* name,
     return false;
   }
   const std::string path = platform::file_path(folder, name);
-  if (!platform::place_over(temporary, path, error)) {
+  bool exists = false;
+  if (!platform::place(temporary, path, true, exists, error)) {
     error = "cannot replace " + path + ": " + error;
     return false;
   }
