@@ -13,6 +13,7 @@
 #include "call_delay.h"
 #include "call_log.h"
 #include "call_observer.h"
+#include "call_stop.h"
 #include "digital_output_library.h"
 #include "library_name.h"
 #include "machine_config.h"
@@ -57,12 +58,15 @@ struct library_state {
 };
 constinit library_state lib;
 
-constinit std::array<call_observer*, 3> observers = {};  // the log, the trace, the call delay
+// The log, the trace, the call delay and the stop, in that order: a call is
+// recorded before the stop ends the process.
+constinit std::array<call_observer*, 4> observers = {};
 constinit std::size_t observer_count = 0;
 
 constinit call_log the_log;
 constinit vcd_trace the_trace;
 constinit call_delay the_delay;
+constinit call_stop the_stop;
 
 void print_report(const char* function, std::string_view message) {
   platform::write_error(report_line(function, message));
@@ -178,12 +182,13 @@ int initialise(const char* function) {
   }
 
   const std::string fault_setting = platform::environment("BOARDSIM_FAULT");
+  const auto stop = parse_call_stop(fault_setting);
   if (fault_setting == "noboard") {
     lib.board_absent = true;
-  } else if (!fault_setting.empty() && lib.reporting) {
+  } else if (!fault_setting.empty() && !stop && lib.reporting) {
     // A setting, not a fault of the call: reported, then ignored.
     print_report(function, "unknown BOARDSIM_FAULT value \"" + fault_setting +
-                               "\" ignored (known: noboard)");
+                               "\" ignored (known: noboard, kill:N, interrupt:N)");
   }
 
   const int log = open_recorder(function, "BOARDSIM_LOG", the_log, code::log_unusable,
@@ -203,6 +208,10 @@ int initialise(const char* function) {
       print_report(function, "unknown BOARDSIM_CALL_US value \"" + delay_setting +
                                  "\" ignored (microseconds, 0 to 1000000)");
     }
+  }
+  if (stop) {
+    the_stop.set(stop->stop, stop->after_calls);
+    attach_observer(the_stop);
   }
   return result;
 }

@@ -50,9 +50,9 @@ class call_observer {
   ~call_observer() = default;
 };
 
-// Attaches an observer for the rest of the process; at most three, the
-// call log, the trace and the call delay. Returns false when there is no room. Not for use while
-// another thread calls the library.
+// Attaches an observer for the rest of the process; at most four, the
+// call log, the trace, the call delay and the stop. Returns false when
+// there is no room. Not for use while another thread calls the library.
 bool attach_observer(call_observer& observer);
 
 // The report line "cbw32: FUNCTION: MESSAGE" ("cbw64: ..." in the 64-bit

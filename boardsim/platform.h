@@ -124,6 +124,11 @@ bool place(const std::string& temporary, const std::string& path, bool replace,
 void remove_file(const std::string& path);
 
 unsigned long process_id();
+// Ends this process at once, as SIGKILL does: nothing of it runs any more.
+[[noreturn]] void kill_process();
+// Delivers an interrupt (SIGINT, Ctrl-C) to this process and returns once
+// the program has taken it (or within a bound).
+void interrupt_process();
 void pause_milliseconds(int milliseconds);
 
 // A monotonic clock in nanoseconds from an unspecified origin: it never

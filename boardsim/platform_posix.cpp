@@ -403,6 +403,17 @@ void remove_file(const std::string& path) { ::unlink(path.c_str()); }
 
 unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
 
+void kill_process() {
+  ::kill(::getpid(), SIGKILL);
+  for (;;) {
+    ::pause();  // SIGKILL cannot be held back: never reached
+  }
+}
+
+// raise() delivers the signal before it returns (to this thread, where it
+// is not blocked), to the program's handler or its default action.
+void interrupt_process() { ::raise(SIGINT); }
+
 void pause_milliseconds(int milliseconds) {
   const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   ::nanosleep(&pause, nullptr);

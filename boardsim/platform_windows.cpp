@@ -476,6 +476,37 @@ void remove_file(const std::string& path) { ::DeleteFileW(wide(path).c_str()); }
 
 unsigned long process_id() { return ::GetCurrentProcessId(); }
 
+void kill_process() {
+  ::TerminateProcess(::GetCurrentProcess(), 1);
+  for (;;) {
+    ::Sleep(INFINITE);
+  }
+}
+
+// Ctrl-C goes to every process of the console; its handlers run on a
+// thread of their own. A handler added now is called first: it marks the
+// arrival and passes the event on to the program's. The wait is bounded.
+namespace {
+volatile LONG interrupt_arrived = 0;
+BOOL WINAPI mark_interrupt(DWORD event) {
+  if (event == CTRL_C_EVENT) {
+    ::InterlockedExchange(&interrupt_arrived, 1);
+  }
+  return FALSE;
+}
+}  // namespace
+
+void interrupt_process() {
+  ::SetConsoleCtrlHandler(mark_interrupt, TRUE);
+  if (::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0) {
+    for (int waited_ms = 0; waited_ms < 2000 && interrupt_arrived == 0; ++waited_ms) {
+      ::Sleep(1);
+    }
+    ::Sleep(50);  // the program's handler, called after this one
+  }
+  ::SetConsoleCtrlHandler(mark_interrupt, FALSE);
+}
+
 void pause_milliseconds(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
 
 std::uint64_t monotonic_nanoseconds() {
