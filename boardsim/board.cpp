@@ -22,6 +22,7 @@
 #include "port_wiring.h"
 #include "state_file.h"
 #include "vcd_trace.h"
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
@@ -316,6 +317,13 @@ std::string report_line(const char* function, std::string_view message) {
   }
   line += '\n';
   return line;
+}
+
+std::string folder_for_side_files() {
+  std::string folder;
+  std::string error;
+  return state_folder(folder, error) && make_private_folder(folder, error) ? folder
+                                                                          : std::string();
 }
 
 void report_condition(const char* function, std::string_view message) {

@@ -60,6 +60,10 @@ bool attach_observer(call_observer& observer);
 // that would break the line (a newline in a path, say) are shown as '?'.
 std::string report_line(const char* function, std::string_view message);
 
+// The board's state folder, made when missing, where a side file goes that
+// cannot be made beside its log; empty when there is none.
+std::string folder_for_side_files();
+
 // Prints one report line "NAME: FUNCTION: MESSAGE" on standard error when
 // reporting is on. For conditions that are not a fault of the current call
 // (a failed log write); never ends the process.

@@ -89,11 +89,21 @@ void record_buffer::divert(const char* function, const std::string& how_long) {
   record_file side;
   const std::string locked = std::string("cannot append to ") + what_ + " " + path_ +
                              ": another process has held it " + how_long;
-  if (!create_side_file(path_, side_path, side, error)) {
-    kept_->clear();
-    write_failed_ = true;
-    report_condition(function, locked + ", and " + error + "; this process's records are dropped");
-    return;
+  // Where none can be made beside the file (a name such as /dev/fd/3, one
+  // too long for the process id, a folder that takes no new file), the
+  // board's state folder takes it.
+  std::string beside_error;
+  if (!create_side_file(path_, side_path, side, beside_error)) {
+    const std::string folder = folder_for_side_files();
+    if (folder.empty() ||
+        !create_side_file(platform::file_path(folder, "log"), side_path, side, error)) {
+      kept_->clear();
+      write_failed_ = true;
+      report_condition(function, locked + ", and " + beside_error +
+                                     (folder.empty() ? "" : ", nor " + error) +
+                                     "; this process's records are dropped");
+      return;
+    }
   }
   // Never freed: a report may name it until the very end of the process.
   char* const copy = new char[side_path.size() + 1];
