@@ -1,7 +1,8 @@
 // The simulated board: board 0 with output port 10 of eight lines, whose
-// levels live in a state file (see state_file.h), with an optional call log
-// and the fault reporting of the board maker's library. Calls are expected
-// from one thread at a time, as the programs make them.
+// levels live in a state file (see state_file.h), with an optional call
+// log, trace and call delay (the observers), and the fault reporting of the
+// board maker's library. Calls are expected from one thread at a time, as
+// the programs make them.
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -12,26 +13,24 @@
 #include "call_delay.h"
 #include "call_log.h"
 #include "call_observer.h"
+#include "call_stop.h"
 #include "digital_output_library.h"
 #include "library_name.h"
+#include "machine_config.h"
 #include "platform.h"
+#include "record_file.h"
+#include "port_wiring.h"
 #include "state_file.h"
 #include "vcd_trace.h"
-
-// Keeps the checked path out of cbDBitOut, whose fast path stays small.
-#if defined(_MSC_VER)
-#define BOARDSIM_NOINLINE __declspec(noinline)
-#else
-#define BOARDSIM_NOINLINE __attribute__((noinline))
-#endif
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
 
-constexpr int the_board = 0;
-constexpr int the_port = 10;
+constexpr int the_board = stepper_port::board;
+constexpr int the_port = stepper_port::port;
 constexpr int output_direction = 1;
-constexpr unsigned line_count = 8;
+constexpr unsigned line_count = stepper_port::line_count;
 
 // What every cbDBitOut reads. lines is set once port 10 is configured on a
 // present board; observed once any observer is attached. kept holds the
@@ -52,25 +51,23 @@ struct library_state {
   bool port_configured = false;
   bool reported_config_no_board = false;
   bool reported_write_no_board = false;
+  // The state file mapped, to notice at the end whether another program
+  // replaced or removed it meanwhile.
   bool state_mapped = false;
   platform::file_identity state_identity;
+  std::string state_folder;
 };
 constinit library_state lib;
 
-// The state file mapped, to notice at the end whether another program
-// replaced or removed it meanwhile.
-struct mapped_state_file {
-  std::string folder;
-  std::string path;  // as reports name it
-};
-mapped_state_file mapped_state;
-
-constinit std::array<call_observer*, 3> observers = {};  // the log, the trace, the call delay
+// The log, the trace, the call delay and the stop, in that order: a call is
+// recorded before the stop ends the process.
+constinit std::array<call_observer*, 4> observers = {};
 constinit std::size_t observer_count = 0;
 
 constinit call_log the_log;
 constinit vcd_trace the_trace;
 constinit call_delay the_delay;
+constinit call_stop the_stop;
 
 void print_report(const char* function, std::string_view message) {
   platform::write_error(report_line(function, message));
@@ -86,13 +83,18 @@ int fault(const char* function, int code, std::string_view message,
   return code;
 }
 
+template <typename Notify>
+void notify_observers(Notify notify) {
+  for (std::size_t i = 0; i < observer_count; ++i) {
+    notify(*observers[i]);
+  }
+}
+
 // The end of every call: the observers record it with its result, then a
 // fault ends the process when handling asks for it, its record written.
 template <typename Record>
 int conclude(int result, Record record) {
-  for (std::size_t i = 0; i < observer_count; ++i) {
-    record(*observers[i]);
-  }
+  notify_observers(record);
   if (result != code::ok && lib.exit_on_fault) {
     std::exit(1);
   }
@@ -106,23 +108,26 @@ int fault_once(const char* function, int code, std::string_view message,
   return fault(function, code, message, first);
 }
 
+// The state folder: BOARDSIM_DIR, or the user's default. False, with the
+// reason, when there is none.
+bool state_folder(std::string& folder, std::string& error) {
+  folder = platform::environment("BOARDSIM_DIR");
+  return !folder.empty() || platform::default_state_folder(folder, error);
+}
+
 // Says which library this is and where the levels go, whether or not
 // faults are reported: the first line the library prints.
 void announce() {
-  std::string folder = platform::environment("BOARDSIM_DIR");
+  std::string folder;
   std::string error;
   const std::string levels =
-      !folder.empty() || platform::default_state_folder(folder, error)
+      state_folder(folder, error)
           ? "line levels in " + state_file_path(folder)
           : "no state folder (" + error + ")";
   print_report("simulated board", std::string("not the board maker's ") +
                                       library_file +
                                       ", no table moves; " + levels);
 }
-
-// The calibration file that the table's programs read from their current
-// folder.
-constexpr const char* calibration_file_name = "stepcfg2.txt";
 
 // Why path may not take records, whatever it holds now: it is the state
 // file, or the calibration that the programs read from the current folder.
@@ -131,19 +136,38 @@ const char* not_for_records(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name =
       std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
-  std::string folder = platform::environment("BOARDSIM_DIR");
+  std::string folder;
   std::string ignored;
-  const bool have_folder =
-      !folder.empty() || platform::default_state_folder(folder, ignored);
+  const bool have_folder = state_folder(folder, ignored);
   if (name == state_file_name ||
-      (have_folder && platform::same_file(path, folder + "/" + state_file_name))) {
+      (have_folder && same_file(path, state_file_path(folder)))) {
     return "it is the board's state file";
   }
-  if (name == calibration_file_name ||
-      platform::same_file(path, calibration_file_name)) {
+  if (name == machine_config_file_name ||
+      same_file(path, machine_config_file_name)) {
     return "it is the table's calibration file";
   }
   return nullptr;
+}
+
+// Opens the log or the trace that variable names, if any, and attaches it.
+// Returns fault_code, reported, when it cannot take the records.
+template <typename Recorder>
+int open_recorder(const char* function, const char* variable, Recorder& recorder,
+                  int fault_code, const char* kind, const char* consequence) {
+  const std::string path = platform::environment(variable);
+  std::string error;
+  if (path.empty()) {
+    return code::ok;
+  }
+  const char* const refusal = not_for_records(path);
+  if (refusal == nullptr && recorder.open(path, error)) {
+    attach_observer(recorder);
+    return code::ok;
+  }
+  return fault(function, fault_code,
+               std::string("cannot open ") + kind + " file " + path + ": " +
+                   (refusal != nullptr ? refusal : error) + "; " + consequence);
 }
 
 // Reads the environment on the first call of any function. Returns the code
@@ -154,50 +178,26 @@ int initialise(const char* function) {
     return code::ok;
   }
   lib.initialised = true;
-  int result = code::ok;
   if (announces_itself) {
     announce();
   }
 
   const std::string fault_setting = platform::environment("BOARDSIM_FAULT");
+  const auto stop = parse_call_stop(fault_setting);
   if (fault_setting == "noboard") {
     lib.board_absent = true;
-  } else if (!fault_setting.empty() && lib.reporting) {
+  } else if (!fault_setting.empty() && !stop && lib.reporting) {
     // A setting, not a fault of the call: reported, then ignored.
     print_report(function, "unknown BOARDSIM_FAULT value \"" + fault_setting +
-                               "\" ignored (known: noboard)");
+                               "\" ignored (known: noboard, kill:N, interrupt:N)");
   }
 
-  const std::string log_path = platform::environment("BOARDSIM_LOG");
-  if (!log_path.empty()) {
-    std::string error;
-    const char* const refusal = not_for_records(log_path);
-    if (refusal == nullptr && the_log.open(log_path, error)) {
-      attach_observer(the_log);
-    } else {
-      result = fault(function, code::log_unusable,
-                     "cannot open log file " + log_path + ": " +
-                         (refusal != nullptr ? refusal : error) +
-                         "; calls are not logged");
-    }
-  }
-
-  const std::string trace_path = platform::environment("BOARDSIM_VCD");
-  if (!trace_path.empty()) {
-    std::string error;
-    const char* const refusal = not_for_records(trace_path);
-    if (refusal == nullptr && the_trace.open(trace_path, error)) {
-      attach_observer(the_trace);
-    } else {
-      const int c = fault(function, code::trace_unusable,
-                          "cannot open trace file " + trace_path + ": " +
-                              (refusal != nullptr ? refusal : error) +
-                              "; no trace is written");
-      if (result == code::ok) {
-        result = c;
-      }
-    }
-  }
+  const int log = open_recorder(function, "BOARDSIM_LOG", the_log, code::log_unusable,
+                                "log", "calls are not logged");
+  const int trace = open_recorder(function, "BOARDSIM_VCD", the_trace,
+                                  code::trace_unusable, "trace",
+                                  "no trace is written");
+  const int result = log != code::ok ? log : trace;
   const std::string delay_setting = platform::environment("BOARDSIM_CALL_US");
   if (!delay_setting.empty()) {
     if (const auto nanoseconds = call_delay_nanoseconds(delay_setting)) {
@@ -210,14 +210,11 @@ int initialise(const char* function) {
                                  "\" ignored (microseconds, 0 to 1000000)");
     }
   }
-  return result;
-}
-
-template <typename Notify>
-void notify_observers(Notify notify) {
-  for (std::size_t i = 0; i < observer_count; ++i) {
-    notify(*observers[i]);
+  if (stop) {
+    the_stop.set(stop->stop, stop->after_calls);
+    attach_observer(the_stop);
   }
+  return result;
 }
 
 std::string number(int value) { return std::to_string(value); }
@@ -243,8 +240,6 @@ int check_port(const char* function, int port) {
   return code::ok;
 }
 
-// Every cbDBitOut that is not a plain valid write: the first call, faulty
-// calls, writes before configuration, and all writes while observed.
 // One line's level, in the kept copy and then in the port's levels.
 inline void set_line(char* lines, int bit, int level) {
   const char value = static_cast<char>('0' + level);
@@ -252,6 +247,8 @@ inline void set_line(char* lines, int bit, int level) {
   std::atomic_ref<char>(lines[bit]).store(value, std::memory_order_relaxed);
 }
 
+// Every cbDBitOut that is not a plain valid write: the first call, faulty
+// calls, writes before configuration, and all writes while observed.
 int bit_out_result(int board, int port, int bit, int level) {
   constexpr const char* function = "cbDBitOut";
   const int setup = initialise(function);
@@ -281,7 +278,7 @@ int bit_out_result(int board, int port, int bit, int level) {
 
 // A valid write while the calls are observed, the port configured. The
 // log alone, the common case, is called directly.
-BOARDSIM_NOINLINE void observe_line_write(int bit, int level) {
+[[gnu::noinline]] void observe_line_write(int bit, int level) {
   if (observer_count == 1 && observers[0] == &the_log) {
     the_log.wrote_line(bit, level);
     return;
@@ -291,7 +288,8 @@ BOARDSIM_NOINLINE void observe_line_write(int bit, int level) {
   }
 }
 
-BOARDSIM_NOINLINE int bit_out_checked(int board, int port, int bit, int level) {
+// Out of line: cbDBitOut's fast path stays small.
+[[gnu::noinline]] int bit_out_checked(int board, int port, int bit, int level) {
   const int result = bit_out_result(board, port, bit, level);
   return conclude(result, [&](call_observer& o) {
     o.wrote_bit(board, port, bit, level, result);
@@ -321,6 +319,13 @@ std::string report_line(const char* function, std::string_view message) {
   return line;
 }
 
+std::string folder_for_side_files() {
+  std::string folder;
+  std::string error;
+  return state_folder(folder, error) && make_private_folder(folder, error) ? folder
+                                                                          : std::string();
+}
+
 void report_condition(const char* function, std::string_view message) {
   if (lib.reporting) {
     print_report(function, message);
@@ -336,39 +341,35 @@ void check_state_file_kept() {
   if (!lib.state_mapped || platform::mapping_lost()) {
     return;
   }
-  const char* what = nullptr;
+  const std::string path = state_file_path(lib.state_folder);
+  const std::string levels(hot.kept.data(), line_count);
   std::uint64_t size = 0;
-  switch (platform::compare_file(mapped_state.folder, state_file_name,
-                                 lib.state_identity, line_count, size)) {
-    case platform::file_presence::extended:
+  const char* what = nullptr;
+  switch (state_file_changed(lib.state_folder, lib.state_identity, size)) {
+    case state_file_change::extended:
       // The levels are still its first bytes; what follows is another
       // program's.
       report_condition("process end",
-                       "state file " + mapped_state.path +
-                           " was extended during the run to " +
+                       "state file " + path + " was extended during the run to " +
                            std::to_string(size) +
                            " bytes; its first 8 hold the levels this run left (" +
-                           std::string(hot.kept.data(), line_count) +
-                           "), and the next configuration replaces it all low");
+                           levels + "), and the next configuration replaces it all low");
       return;
-    case platform::file_presence::truncated:
+    case state_file_change::truncated:
       what = "truncated";
       break;
-    case platform::file_presence::replaced:
+    case state_file_change::replaced:
       what = "replaced";
       break;
-    case platform::file_presence::missing:
+    case state_file_change::removed:
       what = "removed";
       break;
     default:
       return;
   }
-  report_condition("process end",
-                   "state file " + mapped_state.path + " was " + what +
-                       " during the run; the levels "
-                       "this run left (" +
-                       std::string(hot.kept.data(), line_count) +
-                       ") are not in it");
+  report_condition("process end", "state file " + path + " was " + what +
+                                      " during the run; the levels this run left (" +
+                                      levels + ") are not in it");
 }
 
 int config_port_result(int board, int port, int direction) {
@@ -389,10 +390,10 @@ int config_port_result(int board, int port, int direction) {
   if (lib.port_configured) {
     return setup;  // already mapped: the levels stay as they are
   }
-  std::string folder = platform::environment("BOARDSIM_DIR");
+  std::string folder;
   state_file_result state;
   std::string error;
-  if (folder.empty() && !platform::default_state_folder(folder, error)) {
+  if (!state_folder(folder, error)) {
     state.code = code::state_folder_unusable;
     state.message = error + "; levels are kept in this process only";
   } else {
@@ -406,7 +407,7 @@ int config_port_result(int board, int port, int direction) {
     }
     lib.state_mapped = true;
     lib.state_identity = state.identity;
-    mapped_state = {folder, state.path};
+    lib.state_folder = folder;
   }
   hot.lines = state.lines != nullptr ? state.lines : hot.kept.data();
   lib.port_configured = true;
@@ -418,10 +419,11 @@ int config_port_result(int board, int port, int direction) {
 }
 
 // Its destructor runs at every normal end of the process (return from
-// main, exit()): observers write out what they hold. The library is loaded
-// before the program's own static objects and atexit handlers exist, so
-// this runs after them and catches their calls too; calls made later
-// still are written at once.
+// main, exit()): observers write out what they hold and from then on write
+// each record at once, and a state file that another program changed is
+// reported. The library is initialised before the program, so this runs
+// after the program's static destructors and atexit handlers, whose calls
+// are recorded too.
 struct end_of_process {
   constexpr end_of_process() = default;
   end_of_process(const end_of_process&) = delete;
@@ -469,7 +471,8 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
 }
 
 // The valid write to a configured port, while nothing observes the calls,
-// is these compares and two byte stores, the second into the mapped file.
+// is these compares and two byte stores: the kept copy, then the state
+// file's mapping (or the kept copy again when the state file is unusable).
 DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
   if (lines != nullptr && board == the_board && port == the_port &&

@@ -41,65 +41,55 @@ bool is_call_log(std::string_view head, bool whole) {
 }  // namespace
 
 bool call_log::open(const std::string& path, std::string& error) {
-  const platform::file_handle file =
-      platform::open_for_append(path, is_call_log, error);
+  record_file file;
+  if (!open_for_append(path, is_call_log, file, error)) {
+    return false;
+  }
   lines_.attach(file, path);
-  return file != platform::no_file;
+  return true;
 }
 
-char* call_log::line_start(const char* function) { return lines_.reserve(longest_line, function); }
-
-void call_log::line_end(char* end, int result, const char* function) {
-  if (code::refused(result)) {
-    end = put_text(end, " refused");
-    end = put_number(end, result);
+// A line of function and its numbers.
+void call_log::record(const char* function, std::initializer_list<int> numbers,
+                      int result) {
+  char* out = put_text(lines_.reserve(longest_line, function), function);
+  for (const int value : numbers) {
+    out = put_number(out, value);
   }
-  *end++ = '\n';
-  lines_.commit(end, function);
+  end_line(out, result, function);
+}
+
+// The refusal, if any, and the line end.
+void call_log::end_line(char* out, int result, const char* function) {
+  if (code::refused(result)) {
+    out = put_text(out, " refused");
+    out = put_number(out, result);
+  }
+  *out++ = '\n';
+  lines_.commit(out, function);
 }
 
 void call_log::declared_revision(const float* revision, int result) {
   constexpr const char* function = "cbDeclareRevision";
-  char* out = put_text(line_start(function), "cbDeclareRevision ");
-  if (revision == nullptr) {
-    out = put_text(out, "null");
-  } else {
-    // The shortest text that reads back as the same float, in %g style:
-    // 6.1F is "6.1", not "6.0999999".
-    out =
-        std::to_chars(out, out + 32, *revision, std::chars_format::general).ptr;
-  }
-  line_end(out, result, function);
+  char* out = put_text(lines_.reserve(longest_line, function), "cbDeclareRevision ");
+  // The shortest text that reads back as the same float, in %g style: 6.1F
+  // is "6.1", not "6.0999999".
+  out = revision == nullptr
+            ? put_text(out, "null")
+            : std::to_chars(out, out + 32, *revision, std::chars_format::general).ptr;
+  end_line(out, result, function);
 }
 
-void call_log::set_error_handling(int reporting, int handling,
-                                  int result) {
-  constexpr const char* function = "cbErrHandling";
-  char* out = put_text(line_start(function), function);
-  out = put_number(out, reporting);
-  out = put_number(out, handling);
-  line_end(out, result, function);
+void call_log::set_error_handling(int reporting, int handling, int result) {
+  record("cbErrHandling", {reporting, handling}, result);
 }
 
-void call_log::configured_port(int board, int port, int direction,
-                               int result) {
-  constexpr const char* function = "cbDConfigPort";
-  char* out = put_text(line_start(function), function);
-  out = put_number(out, board);
-  out = put_number(out, port);
-  out = put_number(out, direction);
-  line_end(out, result, function);
+void call_log::configured_port(int board, int port, int direction, int result) {
+  record("cbDConfigPort", {board, port, direction}, result);
 }
 
-void call_log::wrote_bit(int board, int port, int bit, int level,
-                         int result) {
-  constexpr const char* function = "cbDBitOut";
-  char* out = put_text(line_start(function), function);
-  out = put_number(out, board);
-  out = put_number(out, port);
-  out = put_number(out, bit);
-  out = put_number(out, level);
-  line_end(out, result, function);
+void call_log::wrote_bit(int board, int port, int bit, int level, int result) {
+  record("cbDBitOut", {board, port, bit, level}, result);
 }
 
 void call_log::process_ending() { lines_.write_from_now_on("process end"); }

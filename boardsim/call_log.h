@@ -1,18 +1,11 @@
-// The call log (BOARDSIM_LOG): one line per call of the four functions,
-//   cbDeclareRevision 6.1
-//   cbErrHandling 3 0
-//   cbDConfigPort 0 10 1
-//   cbDBitOut 0 10 2 1
-// with the arguments as passed. A call the board refused ends in " refused"
-// and its code:
-//   cbDBitOut 0 10 9 1 refused 5
-// Lines are gathered in memory and appended
-// whole, so the file only ever holds complete lines, even when the process
-// is killed, and two processes appending to one log never mix inside a line.
+// The call log (BOARDSIM_LOG): one line per call of the four functions, with
+// the arguments as passed ("cbDBitOut 0 10 2 1"), and " refused" and the code
+// after a call the board refused.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "call_observer.h"
@@ -53,10 +46,8 @@ class call_log final : public call_observer {
   static constexpr std::size_t longest_line = 96;
 
  private:
-  // Room for one more line; the line ends with line_end, which adds the
-  // refusal, if any.
-  char* line_start(const char* function);
-  void line_end(char* end, int result, const char* function);
+  void record(const char* function, std::initializer_list<int> numbers, int result);
+  void end_line(char* out, int result, const char* function);
 
   record_buffer lines_{"the log (BOARDSIM_LOG)"};
 };

@@ -50,15 +50,19 @@ class call_observer {
   ~call_observer() = default;
 };
 
-// Attaches an observer for the rest of the process; at most three, the
-// call log, the trace and the call delay. Returns false when there is no room. Not for use while
-// another thread calls the library.
+// Attaches an observer for the rest of the process; at most four, the
+// call log, the trace, the call delay and the stop. Returns false when
+// there is no room. Not for use while another thread calls the library.
 bool attach_observer(call_observer& observer);
 
 // The report line "cbw32: FUNCTION: MESSAGE" ("cbw64: ..." in the 64-bit
 // DLL, library_name.h) and its line end; characters
 // that would break the line (a newline in a path, say) are shown as '?'.
 std::string report_line(const char* function, std::string_view message);
+
+// The board's state folder, made when missing, where a side file goes that
+// cannot be made beside its log; empty when there is none.
+std::string folder_for_side_files();
 
 // Prints one report line "NAME: FUNCTION: MESSAGE" on standard error when
 // reporting is on. For conditions that are not a fault of the current call

@@ -1,8 +1,8 @@
-// What the simulated board needs from the operating system, kept behind
-// this small interface so that the rest of the library is plain C++ and
-// only platform_posix.cpp and platform_windows.cpp know the system
-// calls. Paths are passed as the folder and the file name apart so
-// that each platform joins them its own way.
+// The system calls the simulated board makes, behind a small table so that
+// every rule of the library is plain C++ written once: only
+// platform_posix.cpp and platform_windows.cpp know the system, and they
+// hold no rule of their own. Paths are UTF-8; the folder and the file name
+// are joined by file_path, the system's way.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +22,14 @@ std::string file_path(const std::string& folder, const char* name);
 // folder). False, with the reason in error, when none can be determined.
 bool default_state_folder(std::string& folder, std::string& error);
 
-// Makes sure folder exists as a folder, creating it and any missing parents
-// readable and writable by the user only. False with the reason otherwise.
-bool make_private_folder(const std::string& folder, std::string& error);
+// Folders. root_length: how much of path names no folder to create (the
+// root, a drive, a share). make_folder makes one folder, readable and
+// writable by the user only, unless it is one already; false with a
+// report-ready reason naming path.
+bool is_separator(char c);
+std::size_t root_length(const std::string& path);
+bool is_folder(const std::string& path);
+bool make_folder(const std::string& path, std::string& error);
 
 // Which file a path named: another file under the same name is another
 // identity.
@@ -33,32 +38,7 @@ struct file_identity {
   std::uint64_t index = 0;
 };
 
-// A file of a known size mapped shared and writable: stores into bytes reach
-// the file without a system call and outlive the process.
-enum class map_status { mapped, missing, wrong_size, failed };
-struct mapped_file {
-  map_status status = map_status::failed;
-  char* bytes = nullptr;         // set when mapped
-  file_identity identity;        // set when mapped
-  std::uint64_t found_size = 0;  // set when wrong_size
-  std::string error;             // set when failed
-};
-mapped_file map_file(const std::string& folder, const char* name,
-                     std::size_t size);
-void unmap_file(char* bytes, std::size_t size);
-
-// Creates folder/name holding content, atomically: the file appears whole
-// or not at all. Never replaces a file that exists (created is then false).
-bool create_file_whole(const std::string& folder, const char* name,
-                       std::string_view content, bool& created,
-                       std::string& error);
-
-// Replaces folder/name, whatever it holds, by a file holding content,
-// atomically: a reader sees the old file or the new one.
-bool replace_file_whole(const std::string& folder, const char* name,
-                        std::string_view content, std::string& error);
-
-// Guards the mapping at bytes (from map_file) against another program
+// Guards the mapping at bytes (from map_shared) against another program
 // truncating its file: a store would then fault. The faulting page is
 // replaced by private memory holding levels (level_count characters, kept
 // up to date by the caller), report is written on standard error while
@@ -68,56 +48,88 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 // Whether the guard has replaced the mapping.
 bool mapping_lost();
 
-// Whether folder/name is still the file of identity, of size bytes. When
-// it is the same file of another size, found_size tells which.
-enum class file_presence { same, truncated, extended, replaced, missing, unknown };
-file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size,
-                           std::uint64_t& found_size);
+// path's identity and size; false when it cannot be looked at (missing
+// tells that it does not exist).
+bool look_up(const std::string& path, file_identity& identity,
+             std::uint64_t& size, bool& missing);
 
-// Whether two paths name one existing file.
-bool same_file(const std::string& first, const std::string& second);
-
-// The call log and the trace: files of records, each ending in a line end.
-// Opening refuses what takes no records (a socket, a folder), a FIFO that
-// no process reads, which would block the writer, the file of the
-// program's standard output or error, a file on disk that cannot be read
-// back (its content could not be checked), and a file on disk or FIFO in
-// use by another process for the other purpose (a log that a process
-// traces into, a trace that a process logs into). A file on disk that
-// holds something must hold the caller's records: is_own gets its first
-// bytes (at most head_size; whole when that is the whole file). A device
-// such as /dev/null, or a pipe that a process reads, is fine. The files
-// never take descriptors 0 to 2.
+// Open files. None takes descriptors 0 to 2, nor passes to child
+// processes. last_error() is the system's text for the latest failure.
 using file_handle = std::intptr_t;
 inline constexpr file_handle no_file = -1;
-inline constexpr std::size_t head_size = 512;
-using ownership_check = bool (*)(std::string_view head, bool whole);
-// For appending, by any number of processes at once.
-file_handle open_for_append(const std::string& path, ownership_check is_own,
-                            std::string& error);
-// Created, or emptied, for this process alone: while another process holds
-// it this fails ("in use"), leaving the file as it is. Nor may it be a file
-// already open for appending.
-file_handle open_for_writing(const std::string& path, ownership_check is_own,
-                             std::string& error);
-// A new file beside path for this process's records alone, named path,
-// a dot and the process id (or a further number when that is taken).
-file_handle create_side_file(const std::string& path, std::string& side_path,
-                             std::string& error);
+enum class file_kind { disk, pipe, device };
+std::string last_error();
 
-// Appends data, whole records, at the end of the file in one piece,
-// whoever else appends; an unterminated last record that a killed process
-// left is removed first (or, where the file cannot be cut, ended by a line
-// end). On a pipe the records go in pieces that the system writes whole.
-// Appenders of a file on disk take turns: when another holds the file for
-// longer than wait_ms, nothing is written and busy returned. After a failed
-// write the file is cut back to where it ended before, and failed returned
-// with the reason. A file-size limit or a pipe without a reader fails the
-// write whatever the signals' handling; neither signal reaches the program.
-enum class append_result { written, busy, failed };
-append_result append_records(file_handle file, const char* data,
-                             std::size_t size, int wait_ms, std::string& error);
+// Opens path to take records, created when missing, with read access too
+// where granted (readable tells). Refuses what takes no records (a socket,
+// a folder) and a FIFO that no process reads (it would block the writer).
+// alone: for this process only while it lives; a file that another process
+// holds so is refused "in use".
+file_handle open_records(const std::string& path, bool alone, bool& readable,
+                         std::string& error);
+// A file that did not exist, for reading and appending; exists tells
+// when the name was taken. private_file: readable by the user alone.
+file_handle create_new(const std::string& path, bool private_file,
+                       bool& exists, std::string& error);
+void close_file(file_handle file);
+// An existing file, for reading and writing; missing tells that there is
+// none. error names path.
+file_handle open_existing(const std::string& path, bool& missing,
+                          std::string& error);
+file_kind kind_of(file_handle file);
+bool identity_of(file_handle file, file_identity& identity);
+// size bytes of the file mapped shared and writable: stores reach the file
+// without a system call and outlive the process. Null when it cannot.
+char* map_shared(file_handle file, std::size_t size);
+void unmap(char* bytes, std::size_t size);
+bool same_file(file_handle first, file_handle second);
+// Standard output (1) or error (2).
+file_handle standard_stream(int number);
+
+// Marks the file as used for the log or the trace by this process; false,
+// with the reason, when another process uses it for the other purpose (or,
+// for a trace, at all). Where the system cannot mark, nothing is marked.
+bool mark_use(file_handle file, bool trace, std::string& error);
+
+// The appenders' turn on a file on disk, taken without waiting.
+enum class turn { taken, busy, failed };
+turn try_turn(file_handle file);
+void end_turn(file_handle file);
+
+bool size_of(file_handle file, std::uint64_t& size);
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
+             std::size_t& got);
+// Writes all of data, at the end of a file on disk.
+bool write_all(file_handle file, const char* data, std::size_t size);
+bool cut(file_handle file, std::uint64_t size);
+// The most a pipe takes in one write without mixing it with another's.
+std::size_t pipe_piece();
+
+// While one lives, a write to a pipe without a reader, or past the
+// file-size limit, fails instead of ending the process, whatever the
+// program set for those signals, and neither signal reaches the program.
+// Not nested.
+class quiet_writes {
+ public:
+  quiet_writes();
+  ~quiet_writes();
+  quiet_writes(const quiet_writes&) = delete;
+  quiet_writes& operator=(const quiet_writes&) = delete;
+};
+
+// Puts the file at temporary under the name path, then temporary is gone.
+// Without replace it never replaces a file (exists tells).
+bool place(const std::string& temporary, const std::string& path, bool replace,
+           bool& exists, std::string& error);
+void remove_file(const std::string& path);
+
+unsigned long process_id();
+// Ends this process at once, as SIGKILL does: nothing of it runs any more.
+[[noreturn]] void kill_process();
+// Delivers an interrupt (SIGINT, Ctrl-C) to this process and returns once
+// the program has taken it (or within a bound).
+void interrupt_process();
+void pause_milliseconds(int milliseconds);
 
 // A monotonic clock in nanoseconds from an unspecified origin: it never
 // goes back and does not follow changes of the wall clock.

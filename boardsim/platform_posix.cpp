@@ -1,8 +1,6 @@
-// The POSIX side of the simulated board: environment, folders, the mapped
-// state file, the appending log, the trace file and the clock. Nothing else
-// in the library makes a system call. No file of the library takes
-// descriptors 0 to 2: with one of them closed at start, the program's own
-// output would land in the file.
+// The POSIX system calls of the simulated board (see platform.h): the
+// environment, folders, the mapped state file, open files and their locks,
+// the clock. No rule of the library lives here.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -14,7 +12,6 @@
 #include <climits>
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -36,7 +33,9 @@ std::string join(const std::string& folder, const char* name) {
   return path;
 }
 
-// fd moved to a descriptor above standard input, output and error.
+// fd moved to a descriptor above standard input, output and error: with
+// one of them closed at start, the program's own output would land in the
+// file.
 int above_standard(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) {
     return fd;
@@ -48,88 +47,26 @@ int above_standard(int fd) {
   return moved;
 }
 
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+bool identical(const struct stat& one, const struct stat& other) {
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-bool write_whole(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+// Files that take no records.
+const char* unusable_kind(mode_t mode) {
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  if (S_ISDIR(mode)) {
+    return "a folder";
+  }
+  return nullptr;
+}
+
+bool lock(int fd, int operation) {
+  while (::flock(fd, operation) != 0) {
+    if (errno != EINTR) {
       return false;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// SIGPIPE and SIGXFSZ held back while the library writes: a write to a pipe
-// without a reader, or past the file-size limit, then fails (EPIPE, EFBIG)
-// instead of ending the process, whatever the program set for the signals.
-// What the writes raised is taken back before the signals are let through.
-class quiet_writes {
- public:
-  quiet_writes() {
-    sigemptyset(&signals_);
-    sigaddset(&signals_, SIGPIPE);
-    sigaddset(&signals_, SIGXFSZ);
-    ::pthread_sigmask(SIG_BLOCK, &signals_, &previous_);
-    sigpending(&before_);
-  }
-  quiet_writes(const quiet_writes&) = delete;
-  quiet_writes& operator=(const quiet_writes&) = delete;
-  ~quiet_writes() {
-    const int saved_errno = errno;
-    sigset_t now;
-    sigpending(&now);
-    for (const int number : {SIGPIPE, SIGXFSZ}) {
-      if (sigismember(&now, number) == 1 && sigismember(&before_, number) != 1) {
-        sigset_t one;
-        sigemptyset(&one);
-        sigaddset(&one, number);
-        const timespec no_wait{};
-        ::sigtimedwait(&one, nullptr, &no_wait);
-      }
-    }
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    errno = saved_errno;
-  }
-
- private:
-  sigset_t signals_;
-  sigset_t previous_;
-  sigset_t before_;
-};
-
-// A new file in folder holding content, under a name no other process
-// uses. Its path is left in temporary_path.
-bool write_temporary(const std::string& folder, const char* name,
-                     std::string_view content, std::string& temporary_path,
-                     std::string& error) {
-  temporary_path = join(folder, ".");
-  temporary_path += name;
-  temporary_path += ".XXXXXX";
-  const int fd = above_standard(::mkostemp(temporary_path.data(), O_CLOEXEC));
-  if (fd < 0) {
-    error = "cannot create a file in " + folder + ": " + error_text(errno);
-    return false;
-  }
-  bool written = false;
-  {
-    const quiet_writes quiet;
-    written = write_whole(fd, content.data(), content.size());
-  }
-  const int write_error_number = errno;
-  if (::close(fd) != 0 || !written) {
-    error = "cannot write " + temporary_path + ": " +
-            error_text(written ? errno : write_error_number);
-    ::unlink(temporary_path.c_str());
-    return false;
   }
   return true;
 }
@@ -164,228 +101,181 @@ bool default_state_folder(std::string& folder, std::string& error) {
   return false;
 }
 
-bool make_private_folder(const std::string& folder, std::string& error) {
-  if (folder.empty()) {
-    error = "the folder name is empty";
-    return false;
-  }
-  if (is_folder(folder)) {
-    return true;
-  }
-  // Each missing folder along the path, parents first, with mode 0700.
-  std::size_t end = 0;
-  while (end != std::string::npos) {
-    end = folder.find('/', end + 1);
-    const std::string prefix = folder.substr(0, end);
-    if (prefix.empty() || prefix.back() == '/') {
-      continue;  // the root, or a doubled slash
-    }
-    if (::mkdir(prefix.c_str(), 0700) == 0) {
-      continue;
-    }
-    const int mkdir_error = errno;
-    if (is_folder(prefix)) {
-      continue;
-    }
-    if (mkdir_error == EEXIST) {
-      // Something else stands under that name.
-      struct stat info {};
-      const bool dangling = ::lstat(prefix.c_str(), &info) == 0 &&
-                            S_ISLNK(info.st_mode);
-      error = prefix + (dangling ? " is a symbolic link to nothing"
-                                 : " exists and is not a folder");
-    } else {
-      error = "cannot create " + prefix + ": " + error_text(mkdir_error);
-    }
-    return false;
-  }
-  return true;
+bool is_separator(char c) { return c == '/'; }
+
+std::size_t root_length(const std::string& path) {
+  return path.find_first_not_of('/') == std::string::npos ? path.size()
+                                                           : path.find_first_not_of('/');
 }
 
-mapped_file map_file(const std::string& folder, const char* name,
-                     std::size_t size) {
-  mapped_file result;
-  const std::string path = join(folder, name);
-  // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
-  const int fd =
-      above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-  if (fd < 0) {
-    const int open_error = errno;
-    struct stat link {};
-    if (open_error == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
-        S_ISLNK(link.st_mode)) {
-      // Creating the file would find the name taken, over and over.
-      result.error = path + " is a symbolic link to a file that does not exist";
-    } else if (open_error == ENOENT) {
-      result.status = map_status::missing;
-    } else {
-      result.error = "cannot open " + path + ": " + error_text(open_error);
-    }
-    return result;
-  }
+bool is_folder(const std::string& path) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    result.error = "cannot examine " + path + ": " + error_text(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    result.error = path + " is not a regular file";
-  } else if (static_cast<std::uint64_t>(info.st_size) != size) {
-    result.status = map_status::wrong_size;
-    result.found_size = static_cast<std::uint64_t>(info.st_size);
-  } else {
-    void* const bytes =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (bytes == MAP_FAILED) {
-      result.error = "cannot map " + path + ": " + error_text(errno);
-    } else {
-      result.status = map_status::mapped;
-      result.bytes = static_cast<char*>(bytes);
-      result.identity = {static_cast<std::uint64_t>(info.st_dev),
-                         static_cast<std::uint64_t>(info.st_ino)};
-    }
-  }
-  ::close(fd);  // the mapping keeps the file
-  return result;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void unmap_file(char* bytes, std::size_t size) { ::munmap(bytes, size); }
-
-bool create_file_whole(const std::string& folder, const char* name,
-                       std::string_view content, bool& created,
-                       std::string& error) {
-  std::string temporary;
-  if (!write_temporary(folder, name, content, temporary, error)) {
-    return false;
-  }
-  // link() fails with EEXIST rather than replace a file that another
-  // process created meanwhile.
-  const std::string path = join(folder, name);
-  const bool linked = ::link(temporary.c_str(), path.c_str()) == 0;
-  const int link_error = errno;
-  ::unlink(temporary.c_str());
-  if (linked || link_error == EEXIST) {
-    created = linked;
+bool make_folder(const std::string& path, std::string& error) {
+  if (::mkdir(path.c_str(), 0700) == 0) {
     return true;
   }
-  error = "cannot create " + path + ": " + error_text(link_error);
+  const int mkdir_error = errno;
+  if (is_folder(path)) {
+    return true;
+  }
+  if (mkdir_error == EEXIST) {
+    // Something else stands under that name.
+    struct stat info {};
+    const bool dangling = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    error = path + (dangling ? " is a symbolic link to nothing" : " exists and is not a folder");
+  } else {
+    error = "cannot create " + path + ": " + error_text(mkdir_error);
+  }
   return false;
 }
 
-bool replace_file_whole(const std::string& folder, const char* name,
-                        std::string_view content, std::string& error) {
-  std::string temporary;
-  if (!write_temporary(folder, name, content, temporary, error)) {
+file_handle open_existing(const std::string& path, bool& missing,
+                          std::string& error) {
+  // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
+  const int fd =
+      above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  missing = false;
+  if (fd >= 0) {
+    return fd;
+  }
+  const int open_error = errno;
+  struct stat link {};
+  if (open_error == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
+      S_ISLNK(link.st_mode)) {
+    // Creating the file would find the name taken, over and over.
+    error = path + " is a symbolic link to a file that does not exist";
+  } else {
+    missing = open_error == ENOENT;
+    error = "cannot open " + path + ": " + error_text(open_error);
+  }
+  return no_file;
+}
+
+bool identity_of(file_handle file, file_identity& identity) {
+  struct stat info {};
+  if (::fstat(static_cast<int>(file), &info) != 0) {
     return false;
   }
-  const std::string path = join(folder, name);
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot replace " + path + ": " + error_text(errno);
-    ::unlink(temporary.c_str());
-    return false;
-  }
+  identity = {static_cast<std::uint64_t>(info.st_dev),
+              static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }
 
-// The log and the trace. Each append hands over whole records and lands at
-// the end of the file in one piece: appenders of a file on disk take turns
-// under a lock on it, so records of several processes never mix, and on a
-// pipe the records go in pieces of at most PIPE_BUF bytes, which the system
-// writes whole. A process killed in the middle of a write() can leave a cut
-// last record; whoever appends next removes it first, or, where the file
-// cannot be cut (append-only), ends it with a line end. A failed write is
-// undone by cutting the file back to where the append started, so the file
-// ends at a record boundary whatever happens.
-//
-// Which process uses a file for what is marked with open-file-description
-// locks far past any end of file: a log holds one byte of the marked
-// range (its own), a trace the whole range, so a trace and a log on one
-// file never both get it, in any order, while logs share a file freely.
-// These locks are apart from the flock() under which appenders take turns.
-namespace {
-
-struct record_file {
-  int fd = -1;
-  bool regular = false;  // locked, repaired and cut back; not a device
-  bool held = false;     // this process's alone (a trace, a side file)
-  off_t our_end = -1;    // where this process's last append ended
-};
-record_file record_files[4];
-int record_file_count = 0;
-
-// No record of the library is longer: an unterminated tail longer than this
-// is not a cut record of its own, and is kept.
-constexpr off_t longest_record = 128;
-
-// Files that take no records.
-const char* unusable_kind(mode_t mode) {
-  if (S_ISSOCK(mode)) {
-    return "a socket";
-  }
-  if (S_ISDIR(mode)) {
-    return "a folder";
-  }
-  return nullptr;
+char* map_shared(file_handle file, std::size_t size) {
+  void* const bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED,
+                             static_cast<int>(file), 0);
+  return bytes == MAP_FAILED ? nullptr : static_cast<char*>(bytes);
 }
 
-bool same_file(int a, int b) {
-  struct stat first {};
-  struct stat second {};
-  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
+void unmap(char* bytes, std::size_t size) { ::munmap(bytes, size); }
 
-bool lock(int fd, int operation) {
-  while (::flock(fd, operation) != 0) {
-    if (errno != EINTR) {
-      return false;
+std::string last_error() { return error_text(errno); }
+
+// A FIFO is taken only while a process reads it: opened for writing alone
+// with O_NONBLOCK, one without a reader is refused instead of waited for
+// (open() would block until a reader came, forever if none does).
+file_handle open_records(const std::string& path, bool alone, bool& readable,
+                         std::string& error) {
+  constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
+  readable = true;
+  int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
+  if (fd < 0 && errno == EACCES) {
+    readable = false;
+    fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
+  }
+  struct stat info {};
+  if (fd < 0) {
+    const int open_error = errno;
+    const char* const kind =
+        ::stat(path.c_str(), &info) == 0 ? unusable_kind(info.st_mode) : nullptr;
+    error = kind != nullptr ? std::string("it is ") + kind : error_text(open_error);
+    return no_file;
+  }
+  fd = above_standard(fd);
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    error = error_text(errno);
+    close_file(fd);
+    return no_file;
+  }
+  if (S_ISFIFO(info.st_mode)) {
+    ::close(fd);
+    fd = above_standard(::open(path.c_str(), O_WRONLY | flags));
+    if (fd < 0) {
+      error = errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
+                             : error_text(errno);
+      return no_file;
     }
+  } else if (const char* const kind = unusable_kind(info.st_mode)) {
+    error = std::string("it is ") + kind;
+    ::close(fd);
+    return no_file;
   }
-  return true;
+  ::fcntl(fd, F_SETFL, O_APPEND);  // writes may wait from now on
+  if (alone && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) &&
+      !lock(fd, LOCK_EX | LOCK_NB)) {
+    error = errno == EWOULDBLOCK ? "it is in use by another process" : error_text(errno);
+    ::close(fd);
+    return no_file;
+  }
+  return fd;
 }
 
-// The appenders' turn, waited for at most wait_ms; false with errno
-// EWOULDBLOCK when another process held it all that time.
-bool lock_within(int fd, int wait_ms) {
-  // The clock is read only when the lock is held elsewhere: at the end of
-  // the process a preloaded clock library (libfaketime) may already be
-  // finalised, and the common case never needs it.
-  if (lock(fd, LOCK_EX | LOCK_NB)) {
-    return true;
+file_handle create_new(const std::string& path, bool private_file, bool& exists,
+                       std::string& error) {
+  const int fd = above_standard(
+      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
+             private_file ? 0600 : 0666));
+  exists = fd < 0 && errno == EEXIST;
+  if (fd < 0) {
+    error = error_text(errno);
   }
-  if (errno != EWOULDBLOCK) {
-    return false;
-  }
-  const std::uint64_t give_up =
-      monotonic_nanoseconds() + static_cast<std::uint64_t>(wait_ms) * 1000000U;
-  for (;;) {
-    if (lock(fd, LOCK_EX | LOCK_NB)) {
-      return true;
-    }
-    if (errno != EWOULDBLOCK || monotonic_nanoseconds() >= give_up) {
-      return false;
-    }
-    const timespec pause{0, 2000000};  // 2 ms
-    ::nanosleep(&pause, nullptr);
+  return fd < 0 ? no_file : fd;
+}
+
+void close_file(file_handle file) {
+  if (file >= 0) {
+    ::close(static_cast<int>(file));
   }
 }
 
-enum class use { log, trace };
+file_kind kind_of(file_handle file) {
+  struct stat info {};
+  if (::fstat(static_cast<int>(file), &info) != 0) {
+    return file_kind::device;
+  }
+  return S_ISREG(info.st_mode) ? file_kind::disk
+         : S_ISFIFO(info.st_mode) ? file_kind::pipe
+                                  : file_kind::device;
+}
 
+bool same_file(file_handle first, file_handle second) {
+  struct stat one {};
+  struct stat other {};
+  return ::fstat(static_cast<int>(first), &one) == 0 &&
+         ::fstat(static_cast<int>(second), &other) == 0 && identical(one, other);
+}
+
+file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
+
+// Open file description locks far past any end of file, apart from the
+// appenders' flock(): a log holds one byte of the marked range (its own), a
+// trace the whole range, so a trace and a log on one file never both get
+// it, in any order, while logs share a file freely.
 #if defined(F_OFD_SETLK)
-constexpr off_t marked_start = off_t{1} << 62;
-constexpr off_t marked_length = off_t{1} << 32;
-
-// Marks fd's file as used for `what` by this process; false, with the
-// reason, when another process uses it for the other purpose (or, for a
-// trace, at all). A file system without these locks marks nothing.
-bool mark_use(int fd, use what, std::string& error) {
+bool mark_use(file_handle file, bool trace, std::string& error) {
+  constexpr off_t marked_start = off_t{1} << 62;
+  constexpr off_t marked_length = off_t{1} << 32;
+  const int fd = static_cast<int>(file);
   struct flock place {};
-  place.l_type = F_WRLCK;
   place.l_whence = SEEK_SET;
   place.l_start = marked_start;
-  place.l_len = what == use::trace ? marked_length : 1;
+  place.l_len = trace ? marked_length : 1;
   const auto slot = static_cast<off_t>(::getpid()) % marked_length;
   for (off_t tries = 0; tries < 64; ++tries) {
-    if (what == use::log) {
+    if (!trace) {
       place.l_start = marked_start + (slot + tries) % marked_length;
     }
     place.l_type = F_WRLCK;
@@ -403,7 +293,7 @@ bool mark_use(int fd, use what, std::string& error) {
       continue;  // let go meanwhile
     }
     const bool held_by_log = holder.l_len == 1;
-    if (what == use::trace || !held_by_log) {
+    if (trace || !held_by_log) {
       error = held_by_log ? "it is in use as a log by another process"
                           : "it is in use as a trace by another process";
       return false;
@@ -414,313 +304,119 @@ bool mark_use(int fd, use what, std::string& error) {
   return true;
 }
 #else
-bool mark_use(int, use, std::string&) { return true; }
+bool mark_use(file_handle, bool, std::string&) { return true; }
 #endif
 
-// Opens path for records: never on descriptors 0 to 2, refusing what
-// cannot take records. Read access, where granted, lets an appender find a
-// cut last record (readable tells). A FIFO is taken only while a process
-// reads it: opened for writing alone, one without a reader is refused
-// instead of waited for (open() would block until a reader came, forever
-// if none does).
-int open_record_file(const std::string& path, bool& readable,
-                     std::string& error) {
-  if (record_file_count == static_cast<int>(std::size(record_files))) {
-    error = "too many files";
-    return -1;
+turn try_turn(file_handle file) {
+  if (lock(static_cast<int>(file), LOCK_EX | LOCK_NB)) {
+    return turn::taken;
   }
-  constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
-  readable = true;
-  int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
-  if (fd < 0 && errno == EACCES) {
-    readable = false;
-    fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
-  }
-  if (fd < 0) {
-    const int open_error = errno;
-    struct stat info {};
-    const char* const kind =
-        ::stat(path.c_str(), &info) == 0 ? unusable_kind(info.st_mode) : nullptr;
-    error = kind != nullptr ? std::string("it is ") + kind : error_text(open_error);
-    return -1;
-  }
-  fd = above_standard(fd);
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
-    error = error_text(errno);
-    if (fd >= 0) {
-      ::close(fd);
-    }
-    return -1;
-  }
-  if (S_ISFIFO(info.st_mode)) {
-    ::close(fd);
-    fd = above_standard(::open(path.c_str(), O_WRONLY | flags));
-    if (fd < 0) {
-      error = errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
-                             : error_text(errno);
-      return -1;
-    }
-  } else if (const char* const kind = unusable_kind(info.st_mode)) {
-    error = std::string("it is ") + kind;
-    ::close(fd);
-    return -1;
-  }
-  ::fcntl(fd, F_SETFL, O_APPEND);  // writes may wait from now on
-  return fd;
+  return errno == EWOULDBLOCK ? turn::busy : turn::failed;
 }
 
-// What a file on disk or a FIFO may not be, whatever it holds: the file
-// of the program's own output (its text would land between the records,
-// or over them), a file that cannot be read back (its content and its
-// last record could not be checked), a file used for the other purpose by
-// another process. A file on disk that holds something must hold the
-// caller's records.
-bool check_record_file(int fd, bool readable, use what,
-                       ownership_check is_own, std::string& error) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    error = error_text(errno);
-    return false;
-  }
-  const bool regular = S_ISREG(info.st_mode);
-  if (!regular && !S_ISFIFO(info.st_mode)) {
-    return true;  // a device
-  }
-  if (same_file(fd, STDOUT_FILENO)) {
-    error = "it is the program's standard output";
-    return false;
-  }
-  if (same_file(fd, STDERR_FILENO)) {
-    error = "it is the program's standard error";
-    return false;
-  }
-  if (regular && !readable) {
-    error = "it cannot be read back (write access only), so its end cannot be checked";
-    return false;
-  }
-  if (!mark_use(fd, what, error)) {
-    return false;
-  }
-  if (regular && info.st_size > 0) {
-    char head[head_size];
-    const ssize_t got = ::pread(fd, head, sizeof head, 0);
-    if (got < 0) {
-      error = "cannot read it: " + error_text(errno);
-      return false;
-    }
-    const auto size = static_cast<std::size_t>(got);
-    if (!is_own(std::string_view(head, size),
-                static_cast<off_t>(size) >= info.st_size)) {
-      error = what == use::log
-                  ? "it holds something other than a call log of this library, and is left as it is"
-                  : "it holds something other than a trace of this library, and is left as it is";
-      return false;
-    }
-  }
-  return true;
+void end_turn(file_handle file) { lock(static_cast<int>(file), LOCK_UN); }
+
+// lseek() rather than fstat(): this runs as the process ends too, when a
+// preloaded library that replaces fstat() (libfaketime) may be gone.
+bool size_of(file_handle file, std::uint64_t& size) {
+  const off_t end = ::lseek(static_cast<int>(file), 0, SEEK_END);
+  size = end >= 0 ? static_cast<std::uint64_t>(end) : 0;
+  return end >= 0;
 }
 
-file_handle keep_record_file(int fd, bool held) {
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  record_files[record_file_count] = {fd, regular, held, -1};
-  return record_file_count++;
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
+             std::size_t& got) {
+  const ssize_t read = ::pread(static_cast<int>(file), data, size, static_cast<off_t>(at));
+  got = read > 0 ? static_cast<std::size_t>(read) : 0;
+  if (read >= 0 && got < size) {
+    errno = EIO;  // shorter than it said
+  }
+  return read >= 0;
 }
 
-// Records on a pipe, in pieces of at most PIPE_BUF bytes each ending at a
-// record's end: the system writes such a piece whole, so the records of
-// several writers on one pipe never mix.
-bool write_in_pieces(int fd, const char* data, std::size_t size) {
+bool write_all(file_handle file, const char* data, std::size_t size) {
   while (size > 0) {
-    std::size_t piece = size;
-    if (piece > PIPE_BUF) {
-      piece = PIPE_BUF;
-      while (piece > 0 && data[piece - 1] != '\n') {
-        --piece;
+    const ssize_t written = ::write(static_cast<int>(file), data, size);
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
       }
-      if (piece == 0) {
-        piece = PIPE_BUF;  // no record is that long
-      }
-    }
-    if (!write_whole(fd, data, piece)) {
       return false;
     }
-    data += piece;
-    size -= piece;
+    data += written;
+    size -= static_cast<std::size_t>(written);
   }
   return true;
 }
 
-// Where an append starts: after the last whole record. A cut record at
-// the end is removed, or, when the file cannot be cut, ended (line_end_first)
-// like a foreign tail without a line end, so nothing is glued onto it.
-// False when the end cannot be read.
-bool record_boundary(int fd, off_t size, off_t& boundary, bool& line_end_first) {
-  line_end_first = false;
-  boundary = size;
-  if (size == 0) {
-    return true;
-  }
-  char tail[longest_record];
-  const off_t start = size > longest_record ? size - longest_record : 0;
-  const ssize_t got = ::pread(fd, tail, static_cast<std::size_t>(size - start), start);
-  if (got != size - start) {
-    if (got >= 0) {
-      errno = EIO;  // shorter than it said
-    }
-    return false;
-  }
-  if (tail[got - 1] == '\n') {
-    return true;
-  }
-  ssize_t keep = got;
-  while (keep > 0 && tail[keep - 1] != '\n') {
-    --keep;
-  }
-  if (keep == 0 && start > 0) {
-    line_end_first = true;
-    return true;
-  }
-  if (::ftruncate(fd, start + keep) == 0) {
-    boundary = start + keep;
-  } else {
-    line_end_first = true;  // append-only: the cut record stays, ended
-  }
-  return true;
+bool cut(file_handle file, std::uint64_t size) {
+  return ::ftruncate(static_cast<int>(file), static_cast<off_t>(size)) == 0;
 }
 
+std::size_t pipe_piece() { return PIPE_BUF; }
+
+// SIGPIPE and SIGXFSZ held back: a write then fails (EPIPE, EFBIG). What
+// the writes raised is taken back before the signals are let through.
+namespace {
+sigset_t quiet_signals;
+sigset_t mask_before;
+sigset_t pending_before;
 }  // namespace
 
-bool same_file(const std::string& first, const std::string& second) {
-  struct stat one {};
-  struct stat other {};
-  return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
-         one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+quiet_writes::quiet_writes() {
+  sigemptyset(&quiet_signals);
+  sigaddset(&quiet_signals, SIGPIPE);
+  sigaddset(&quiet_signals, SIGXFSZ);
+  ::pthread_sigmask(SIG_BLOCK, &quiet_signals, &mask_before);
+  sigpending(&pending_before);
 }
 
-file_handle open_for_append(const std::string& path, ownership_check is_own,
-                            std::string& error) {
-  bool readable = false;
-  const int fd = open_record_file(path, readable, error);
-  if (fd < 0) {
-    return no_file;
+quiet_writes::~quiet_writes() {
+  const int saved_errno = errno;
+  sigset_t now;
+  sigpending(&now);
+  for (const int number : {SIGPIPE, SIGXFSZ}) {
+    if (sigismember(&now, number) == 1 && sigismember(&pending_before, number) != 1) {
+      sigset_t one;
+      sigemptyset(&one);
+      sigaddset(&one, number);
+      const timespec no_wait{};
+      ::sigtimedwait(&one, nullptr, &no_wait);
+    }
   }
-  if (!check_record_file(fd, readable, use::log, is_own, error)) {
-    ::close(fd);
-    return no_file;
-  }
-  return keep_record_file(fd, false);
+  ::pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+  errno = saved_errno;
 }
 
-file_handle open_for_writing(const std::string& path, ownership_check is_own,
-                             std::string& error) {
-  bool readable = false;
-  const int fd = open_record_file(path, readable, error);
-  if (fd < 0) {
-    return no_file;
-  }
-  for (int i = 0; i < record_file_count; ++i) {
-    if (same_file(fd, record_files[i].fd)) {
-      error = "it is the log file too";
-      ::close(fd);
-      return no_file;
-    }
-  }
-  struct stat info {};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const bool shared = regular || S_ISFIFO(info.st_mode);
-  // Checked and emptied only once this process holds it alone: another
-  // process's dump is never cut into.
-  if (shared && !lock(fd, LOCK_EX | LOCK_NB)) {
-    error = errno == EWOULDBLOCK ? "it is in use by another process"
-                                 : error_text(errno);
-    ::close(fd);
-    return no_file;
-  }
-  if (!check_record_file(fd, readable, use::trace, is_own, error)) {
-    ::close(fd);
-    return no_file;
-  }
-  if (regular && ::ftruncate(fd, 0) != 0) {
-    error = error_text(errno);
-    ::close(fd);
-    return no_file;
-  }
-  return keep_record_file(fd, shared);
+// link() fails with EEXIST rather than replace a file; rename() replaces.
+bool place(const std::string& temporary, const std::string& path, bool replace,
+           bool& exists, std::string& error) {
+  const bool placed = replace ? ::rename(temporary.c_str(), path.c_str()) == 0
+                              : ::link(temporary.c_str(), path.c_str()) == 0;
+  exists = !placed && errno == EEXIST;
+  error = placed ? std::string() : error_text(errno);
+  ::unlink(temporary.c_str());  // after link(); gone already after rename()
+  return placed;
 }
 
-file_handle create_side_file(const std::string& path, std::string& side_path,
-                             std::string& error) {
-  if (record_file_count == static_cast<int>(std::size(record_files))) {
-    error = "too many files";
-    return no_file;
+void remove_file(const std::string& path) { ::unlink(path.c_str()); }
+
+unsigned long process_id() { return static_cast<unsigned long>(::getpid()); }
+
+void kill_process() {
+  ::kill(::getpid(), SIGKILL);
+  for (;;) {
+    ::pause();  // SIGKILL cannot be held back: never reached
   }
-  const std::string stem = path + "." + std::to_string(::getpid());
-  for (int number = 0; number < 100; ++number) {
-    side_path = number == 0 ? stem : stem + "-" + std::to_string(number);
-    const int fd = above_standard(::open(
-        side_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd >= 0) {
-      return keep_record_file(fd, true);
-    }
-    if (errno != EEXIST) {
-      error = "cannot create " + side_path + ": " + error_text(errno);
-      return no_file;
-    }
-  }
-  error = "cannot create " + stem + ": " + error_text(EEXIST);
-  return no_file;
 }
 
-append_result append_records(file_handle handle, const char* data,
-                             std::size_t size, int wait_ms, std::string& error) {
-  record_file& file = record_files[handle];
-  const int fd = file.fd;
-  const quiet_writes quiet;
-  if (!file.regular) {  // a device or a pipe: nothing to lock or cut back
-    if (!write_in_pieces(fd, data, size)) {
-      error = error_text(errno);
-      return append_result::failed;
-    }
-    return append_result::written;
-  }
-  if (!file.held && !lock_within(fd, wait_ms)) {
-    if (errno == EWOULDBLOCK) {
-      return append_result::busy;
-    }
-    error = "cannot lock it: " + error_text(errno);
-    return append_result::failed;
-  }
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  bool written = end >= 0;
-  off_t start = end;
-  bool line_end_first = false;
-  if (written && end != file.our_end) {
-    // Where this process's own last append ended, the file ends whole.
-    written = record_boundary(fd, end, start, line_end_first);
-    if (!written) {
-      error = "cannot read back its end: " + error_text(errno);
-    }
-  } else if (!written) {
-    error = error_text(errno);
-  }
-  if (written) {
-    written = (!line_end_first || write_whole(fd, "\n", 1)) &&
-              write_whole(fd, data, size);
-    if (written) {
-      file.our_end = start + static_cast<off_t>(size) + (line_end_first ? 1 : 0);
-    } else {
-      error = error_text(errno);
-      if (::ftruncate(fd, start) != 0) {
-        error += " (and it cannot be cut back: its last record may stand cut)";
-      }
-    }
-  }
-  if (!file.held) {
-    lock(fd, LOCK_UN);
-  }
-  return written ? append_result::written : append_result::failed;
+// raise() delivers the signal before it returns (to this thread, where it
+// is not blocked), to the program's handler or its default action.
+void interrupt_process() { ::raise(SIGINT); }
+
+void pause_milliseconds(int milliseconds) {
+  const timespec pause{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  ::nanosleep(&pause, nullptr);
 }
 
 // A store into a mapping whose file another program has truncated raises
@@ -794,25 +490,20 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 
 bool mapping_lost() { return guard.lost != 0; }
 
-file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size,
-                           std::uint64_t& found_size) {
+bool look_up(const std::string& path, file_identity& identity,
+             std::uint64_t& size, bool& missing) {
   // fstatat() rather than stat(): this runs as the process ends, when a
   // preloaded library that replaces stat() (libfaketime) may be gone.
   struct stat info {};
-  if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &info, 0) != 0) {
-    return errno == ENOENT ? file_presence::missing : file_presence::unknown;
+  missing = false;
+  if (::fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0) {
+    missing = errno == ENOENT;
+    return false;
   }
-  const bool same = static_cast<std::uint64_t>(info.st_dev) == identity.device &&
-                    static_cast<std::uint64_t>(info.st_ino) == identity.index;
-  if (!same) {
-    return file_presence::replaced;
-  }
-  found_size = static_cast<std::uint64_t>(info.st_size);
-  if (found_size == size) {
-    return file_presence::same;
-  }
-  return found_size < size ? file_presence::truncated : file_presence::extended;
+  identity = {static_cast<std::uint64_t>(info.st_dev),
+              static_cast<std::uint64_t>(info.st_ino)};
+  size = static_cast<std::uint64_t>(info.st_size);
+  return true;
 }
 
 std::uint64_t monotonic_nanoseconds() {
@@ -824,7 +515,7 @@ std::uint64_t monotonic_nanoseconds() {
 
 void write_error(std::string_view text) {
   const quiet_writes quiet;
-  write_whole(STDERR_FILENO, text.data(), text.size());
+  write_all(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace boardsim::platform

@@ -1,7 +1,7 @@
-// The Windows side of the simulated board: environment, folders, the mapped
-// state file and the appending log, through the Win32 API. Nothing else in
-// the library makes a system call. Strings cross the interface as UTF-8 and
-// reach Windows as UTF-16, so any folder name works.
+// The Windows system calls of the simulated board (see platform.h),
+// through the Win32 API. No rule of the library lives here. Strings cross
+// the interface as UTF-8 and reach Windows as UTF-16, so any folder name
+// works.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -63,8 +63,6 @@ std::string error_text(DWORD error_code) {
   return narrow(text);
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
   return {information.dwVolumeSerialNumber,
           (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) |
@@ -80,11 +78,7 @@ std::string join(const std::string& folder, std::string_view name) {
   return path;
 }
 
-bool is_folder(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+HANDLE handle_of(file_handle file) { return reinterpret_cast<HANDLE>(file); }
 
 struct handle_closer {
   void operator()(HANDLE handle) const { ::CloseHandle(handle); }
@@ -93,60 +87,6 @@ using owned_handle = std::unique_ptr<void, handle_closer>;
 
 owned_handle own(HANDLE handle) {
   return owned_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
-
-bool write_whole(HANDLE file, const char* data, std::size_t size) {
-  while (size > 0) {
-    const DWORD piece =
-        size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (::WriteFile(file, data, piece, &written, nullptr) == 0) {
-      return false;
-    }
-    data += written;
-    size -= written;
-  }
-  return true;
-}
-
-// A new file in folder holding content, under a name no other process
-// uses: the process id and a counter, retried while the name is taken.
-bool write_temporary(const std::string& folder, const char* name,
-                     std::string_view content, std::string& temporary_path,
-                     std::string& error) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_path = join(folder, ".") + name + "." +
-                     std::to_string(::GetCurrentProcessId()) + "." +
-                     std::to_string(++counter);
-    const std::wstring path = wide(temporary_path);
-    owned_handle file =
-        own(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-      const DWORD create_error = ::GetLastError();
-      if (create_error == ERROR_FILE_EXISTS ||
-          create_error == ERROR_ALREADY_EXISTS) {
-        continue;
-      }
-      error =
-          "cannot create a file in " + folder + ": " + error_text(create_error);
-      return false;
-    }
-    const bool written =
-        write_whole(file.get(), content.data(), content.size());
-    const DWORD write_error = ::GetLastError();
-    file.reset();
-    if (!written) {
-      error = "cannot write " + temporary_path + ": " + error_text(write_error);
-      ::DeleteFileW(path.c_str());
-      return false;
-    }
-    return true;
-  }
-  error =
-      "cannot create a file in " + folder + ": every temporary name is taken";
-  return false;
 }
 
 // Access for the current user alone, inherited by what is made inside: the
@@ -200,6 +140,17 @@ class private_access {
   bool ready_ = false;
 };
 
+OVERLAPPED turn_place() {
+  OVERLAPPED place{};
+  place.Offset = 0xFFFFFFFEU;
+  place.OffsetHigh = 0x7FFFFFFFU;
+  return place;
+}
+
+}  // namespace
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
 // The length of the part of path that names no folder to create: a drive
 // ("C:", "C:\"), a server's share ("\\server\share\"), a device or
 // long-path prefix ("\\?\C:\"), or a leading separator.
@@ -225,8 +176,6 @@ std::size_t root_length(const std::string& path) {
   }
   return at;
 }
-
-}  // namespace
 
 std::string file_path(const std::string& folder, const char* name) {
   return join(folder, name);
@@ -273,90 +222,63 @@ bool default_state_folder(std::string& folder, std::string& error) {
   return false;
 }
 
-bool make_private_folder(const std::string& folder, std::string& error) {
-  if (folder.empty()) {
-    error = "the folder name is empty";
-    return false;
-  }
-  if (is_folder(wide(folder))) {
+bool is_folder(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool make_folder(const std::string& path, std::string& error) {
+  private_access access;
+  if (::CreateDirectoryW(wide(path).c_str(), access.attributes()) != 0) {
     return true;
   }
-  private_access access;
-  // Each missing folder along the path, parents first.
-  std::size_t end = root_length(folder);
-  while (end < folder.size()) {
-    while (end < folder.size() && !is_separator(folder[end])) {
-      ++end;
-    }
-    const std::string prefix = folder.substr(0, end);
-    while (end < folder.size() && is_separator(folder[end])) {
-      ++end;
-    }
-    const std::wstring wide_prefix = wide(prefix);
-    if (::CreateDirectoryW(wide_prefix.c_str(), access.attributes()) != 0) {
-      continue;
-    }
-    const DWORD create_error = ::GetLastError();
-    if (is_folder(wide_prefix)) {
-      continue;
-    }
-    error = create_error == ERROR_ALREADY_EXISTS
-                ? prefix + " exists and is not a folder"
-                : "cannot create " + prefix + ": " + error_text(create_error);
+  const DWORD create_error = ::GetLastError();
+  if (is_folder(path)) {
+    return true;
+  }
+  error = create_error == ERROR_ALREADY_EXISTS
+              ? path + " exists and is not a folder"
+              : "cannot create " + path + ": " + error_text(create_error);
+  return false;
+}
+
+file_handle open_existing(const std::string& path, bool& missing,
+                          std::string& error) {
+  // Other processes may read, write, map, replace or delete the file
+  // meanwhile, as on POSIX systems.
+  const HANDLE file = ::CreateFileW(
+      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD open_error = ::GetLastError();
+  missing = file == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND;
+  if (file == INVALID_HANDLE_VALUE) {
+    error = "cannot open " + path + ": " + error_text(open_error);
+    return no_file;
+  }
+  return reinterpret_cast<file_handle>(file);
+}
+
+bool identity_of(file_handle file, file_identity& identity) {
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileInformationByHandle(handle_of(file), &information) == 0) {
     return false;
   }
+  identity = identity_of(information);
   return true;
 }
 
-mapped_file map_file(const std::string& folder, const char* name,
-                     std::size_t size) {
-  mapped_file result;
-  const std::string path = join(folder, name);
-  // Other processes may read, write, map, replace or delete the file
-  // meanwhile, as on POSIX systems.
-  owned_handle file = own(
-      ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    const DWORD open_error = ::GetLastError();
-    if (open_error == ERROR_FILE_NOT_FOUND) {
-      result.status = map_status::missing;
-    } else {
-      result.error = "cannot open " + path + ": " + error_text(open_error);
-    }
-    return result;
-  }
-  LARGE_INTEGER file_size{};
-  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-    result.error = path + " is not a regular file";
-  } else if (::GetFileSizeEx(file.get(), &file_size) == 0) {
-    result.error =
-        "cannot examine " + path + ": " + error_text(::GetLastError());
-  } else if (static_cast<std::uint64_t>(file_size.QuadPart) != size) {
-    result.status = map_status::wrong_size;
-    result.found_size = static_cast<std::uint64_t>(file_size.QuadPart);
-  } else {
-    // The view keeps the mapping and the file; both handles can go.
-    owned_handle mapping =
-        own(::CreateFileMappingW(file.get(), nullptr, PAGE_READWRITE, 0,
-                                 static_cast<DWORD>(size), nullptr));
-    void* const bytes =
-        mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size)
-                : nullptr;
-    if (bytes == nullptr) {
-      result.error = "cannot map " + path + ": " + error_text(::GetLastError());
-    } else {
-      result.status = map_status::mapped;
-      result.bytes = static_cast<char*>(bytes);
-      BY_HANDLE_FILE_INFORMATION information{};
-      if (::GetFileInformationByHandle(file.get(), &information) != 0) {
-        result.identity = identity_of(information);
-      }
-    }
-  }
-  return result;
+// The view keeps the mapping and the file; both handles can go.
+char* map_shared(file_handle file, std::size_t size) {
+  const owned_handle mapping = own(::CreateFileMappingW(
+      handle_of(file), nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr));
+  return mapping ? static_cast<char*>(
+                       ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size))
+                 : nullptr;
 }
+
+void unmap(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
 
 // Windows refuses to truncate a file while a view of it is mapped
 // (ERROR_USER_MAPPED_FILE): a store never faults, nothing to guard.
@@ -365,183 +287,91 @@ void guard_mapping(char*, const char*, std::size_t, const std::string&,
 
 bool mapping_lost() { return false; }
 
-file_presence compare_file(const std::string& folder, const char* name,
-                           const file_identity& identity, std::uint64_t size,
-                           std::uint64_t& found_size) {
-  owned_handle file = own(::CreateFileW(
-      wide(join(folder, name)).c_str(), 0,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    const DWORD open_error = ::GetLastError();
-    return open_error == ERROR_FILE_NOT_FOUND ? file_presence::missing
-                                              : file_presence::unknown;
-  }
+bool look_up(const std::string& path, file_identity& identity,
+             std::uint64_t& size, bool& missing) {
+  const owned_handle file = own(::CreateFileW(
+      wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  missing = !file && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (::GetFileInformationByHandle(file.get(), &information) == 0) {
-    return file_presence::unknown;
-  }
-  const file_identity found = identity_of(information);
-  if (found.device != identity.device || found.index != identity.index) {
-    return file_presence::replaced;
-  }
-  found_size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
-               information.nFileSizeLow;
-  if (found_size == size) {
-    return file_presence::same;
-  }
-  return found_size < size ? file_presence::truncated : file_presence::extended;
-}
-
-void unmap_file(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
-
-bool create_file_whole(const std::string& folder, const char* name,
-                       std::string_view content, bool& created,
-                       std::string& error) {
-  std::string temporary;
-  if (!write_temporary(folder, name, content, temporary, error)) {
+  if (!file || ::GetFileInformationByHandle(file.get(), &information) == 0) {
     return false;
   }
-  // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a
-  // file that another process created meanwhile.
-  const std::string path = join(folder, name);
-  const std::wstring wide_temporary = wide(temporary);
-  const bool moved =
-      ::MoveFileExW(wide_temporary.c_str(), wide(path).c_str(), 0) != 0;
-  const DWORD move_error = ::GetLastError();
-  if (moved) {
-    created = true;
-    return true;
-  }
-  ::DeleteFileW(wide_temporary.c_str());
-  if (move_error == ERROR_ALREADY_EXISTS || move_error == ERROR_FILE_EXISTS) {
-    created = false;
-    return true;
-  }
-  error = "cannot create " + path + ": " + error_text(move_error);
-  return false;
-}
-
-bool replace_file_whole(const std::string& folder, const char* name,
-                        std::string_view content, std::string& error) {
-  std::string temporary;
-  if (!write_temporary(folder, name, content, temporary, error)) {
-    return false;
-  }
-  const std::string path = join(folder, name);
-  const std::wstring wide_temporary = wide(temporary);
-  if (::MoveFileExW(wide_temporary.c_str(), wide(path).c_str(),
-                    MOVEFILE_REPLACE_EXISTING) == 0) {
-    error = "cannot replace " + path + ": " + error_text(::GetLastError());
-    ::DeleteFileW(wide_temporary.c_str());
-    return false;
-  }
+  identity = identity_of(information);
+  size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
+         information.nFileSizeLow;
   return true;
 }
 
-// The log and the trace. Appenders of a file on disk take turns under a
-// lock on one byte far past any end (a lock on the data itself would keep
-// readers out), find the end, remove a cut last record that a killed
-// process left (or end it, where the file cannot be cut), append, and cut
-// a failed append back to where it started. A turn is waited for within a
-// bound. The trace is opened without write sharing: one process at a time,
-// and a log that another process appends to (with write access) cannot be
-// a trace, nor the reverse.
-namespace {
+std::string last_error() { return error_text(::GetLastError()); }
 
-struct record_file {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  bool disk = false;  // locked, repaired and cut back; not a device or pipe
-  bool held = false;  // this process's alone (the trace): no lock needed
-};
-record_file record_files[4];
-int record_file_count = 0;
-
-// No record of the library is longer: an unterminated tail longer than this
-// is not a cut record of its own, and is kept.
-constexpr DWORD longest_record = 128;
-// Pieces written to a pipe: as on POSIX systems, each ends at a record.
-constexpr std::size_t pipe_piece = 4096;
-
-OVERLAPPED lock_place() {
-  OVERLAPPED place{};
-  place.Offset = 0xFFFFFFFEU;
-  place.OffsetHigh = 0x7FFFFFFFU;
-  return place;
+// Read and write access to check, repair and cut back; a file that grants
+// append access alone is taken for appending but refused as unreadable.
+// For this process alone: without write sharing, so that while another
+// process writes it the open fails and leaves the file as it is.
+file_handle open_records(const std::string& path, bool alone, bool& readable,
+                         std::string& error) {
+  const std::wstring wide_path = wide(path);
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE |
+                        (alone ? 0 : FILE_SHARE_WRITE);
+  readable = true;
+  HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              sharing, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && !alone &&
+      ::GetLastError() == ERROR_ACCESS_DENIED) {
+    readable = false;
+    file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD open_error = ::GetLastError();
+    error = open_error == ERROR_SHARING_VIOLATION && alone
+                ? std::string("it is in use by another process")
+                : error_text(open_error);
+    return no_file;
+  }
+  return reinterpret_cast<file_handle>(file);
 }
 
-// The appenders' turn, waited for at most wait_ms: false with
-// ERROR_LOCK_VIOLATION when another process held it all that time.
-bool lock_within(HANDLE file, int wait_ms) {
-  const ULONGLONG give_up = ::GetTickCount64() + static_cast<ULONGLONG>(wait_ms);
-  for (;;) {
-    OVERLAPPED place = lock_place();
-    if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                     1, 0, &place) != 0) {
-      return true;
-    }
-    if (::GetLastError() != ERROR_LOCK_VIOLATION || ::GetTickCount64() >= give_up) {
-      return false;
-    }
-    ::Sleep(2);
+file_handle create_new(const std::string& path, bool /*private_file*/,
+                       bool& exists, std::string& error) {
+  const HANDLE file = ::CreateFileW(
+      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD create_error = ::GetLastError();
+    exists = create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS;
+    error = error_text(create_error);
+    return no_file;
+  }
+  return reinterpret_cast<file_handle>(file);
+}
+
+void close_file(file_handle file) {
+  if (file != no_file) {
+    ::CloseHandle(handle_of(file));
   }
 }
 
-bool set_end(HANDLE file, std::uint64_t size) {
-  LARGE_INTEGER at{};
-  at.QuadPart = static_cast<LONGLONG>(size);
-  return ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) != 0 &&
-         ::SetEndOfFile(file) != 0;
+file_kind kind_of(file_handle file) {
+  switch (::GetFileType(handle_of(file))) {
+    case FILE_TYPE_DISK:
+      return file_kind::disk;
+    case FILE_TYPE_PIPE:
+      return file_kind::pipe;
+    default:
+      return file_kind::device;
+  }
 }
 
-bool read_at(HANDLE file, std::uint64_t start, char* data, DWORD size, DWORD& got) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(start);
-  at.OffsetHigh = static_cast<DWORD>(start >> 32U);
-  got = 0;
-  return ::ReadFile(file, data, size, &got, &at) != 0;
-}
-
-// Where an append starts: after the last whole record (see the POSIX side).
-// False when the end cannot be read.
-bool record_boundary(HANDLE file, std::uint64_t size, std::uint64_t& boundary,
-                     bool& line_end_first) {
-  line_end_first = false;
-  boundary = size;
-  if (size == 0) {
-    return true;
-  }
-  char tail[longest_record];
-  const std::uint64_t start = size > longest_record ? size - longest_record : 0;
-  DWORD got = 0;
-  if (!read_at(file, start, tail, static_cast<DWORD>(size - start), got) ||
-      got != size - start) {
-    return false;
-  }
-  if (tail[got - 1] == '\n') {
-    return true;
-  }
-  DWORD keep = got;
-  while (keep > 0 && tail[keep - 1] != '\n') {
-    --keep;
-  }
-  if (keep == 0 && start > 0) {
-    line_end_first = true;
-  } else if (set_end(file, start + keep)) {
-    boundary = start + keep;
-  } else {
-    line_end_first = true;  // cannot be cut: the cut record stays, ended
-  }
-  return true;
-}
-
-bool same_file(HANDLE first, HANDLE second) {
+bool same_file(file_handle first, file_handle second) {
   BY_HANDLE_FILE_INFORMATION one{};
   BY_HANDLE_FILE_INFORMATION other{};
-  if (first == nullptr || first == INVALID_HANDLE_VALUE || second == nullptr ||
-      second == INVALID_HANDLE_VALUE ||
-      ::GetFileInformationByHandle(first, &one) == 0 ||
-      ::GetFileInformationByHandle(second, &other) == 0) {
+  if (first == 0 || first == no_file || second == 0 || second == no_file ||
+      ::GetFileInformationByHandle(handle_of(first), &one) == 0 ||
+      ::GetFileInformationByHandle(handle_of(second), &other) == 0) {
     return false;
   }
   const file_identity a = identity_of(one);
@@ -549,214 +379,135 @@ bool same_file(HANDLE first, HANDLE second) {
   return a.device == b.device && a.index == b.index;
 }
 
-// What a file on disk may not be (see platform.h): the program's standard
-// output or error, a file that cannot be read back, a file holding
-// something other than the caller's records.
-bool check_record_file(HANDLE file, bool readable, bool for_trace,
-                       ownership_check is_own, std::string& error) {
-  if (::GetFileType(file) != FILE_TYPE_DISK) {
-    return true;
+file_handle standard_stream(int number) {
+  return reinterpret_cast<file_handle>(
+      ::GetStdHandle(number == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
+}
+
+// The trace's open without write sharing keeps a log and a trace apart.
+bool mark_use(file_handle, bool, std::string&) { return true; }
+
+// A lock on one byte far past any end: a lock on the data itself would
+// keep readers out.
+turn try_turn(file_handle file) {
+  OVERLAPPED place = turn_place();
+  if (::LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
+                   0, 1, 0, &place) != 0) {
+    return turn::taken;
   }
-  if (same_file(file, ::GetStdHandle(STD_OUTPUT_HANDLE))) {
-    error = "it is the program's standard output";
+  return ::GetLastError() == ERROR_LOCK_VIOLATION ? turn::busy : turn::failed;
+}
+
+void end_turn(file_handle file) {
+  OVERLAPPED place = turn_place();
+  ::UnlockFileEx(handle_of(file), 0, 1, 0, &place);
+}
+
+bool size_of(file_handle file, std::uint64_t& size) {
+  LARGE_INTEGER end{};
+  if (::GetFileSizeEx(handle_of(file), &end) == 0) {
     return false;
   }
-  if (same_file(file, ::GetStdHandle(STD_ERROR_HANDLE))) {
-    error = "it is the program's standard error";
-    return false;
-  }
-  if (!readable) {
-    error = "it cannot be read back (write access only), so its end cannot be checked";
-    return false;
-  }
-  LARGE_INTEGER size{};
-  if (::GetFileSizeEx(file, &size) == 0) {
-    error = error_text(::GetLastError());
-    return false;
-  }
-  if (size.QuadPart == 0) {
-    return true;
-  }
-  char head[head_size];
-  DWORD got = 0;
-  if (!read_at(file, 0, head, static_cast<DWORD>(sizeof head), got)) {
-    error = "cannot read it: " + error_text(::GetLastError());
-    return false;
-  }
-  if (!is_own(std::string_view(head, got), got >= size.QuadPart)) {
-    error = for_trace
-                ? "it holds something other than a trace of this library, and is left as it is"
-                : "it holds something other than a call log of this library, and is left as it is";
-    return false;
-  }
+  size = static_cast<std::uint64_t>(end.QuadPart);
   return true;
 }
 
-file_handle keep_record_file(HANDLE handle, bool held, std::string& error) {
-  if (record_file_count == static_cast<int>(std::size(record_files))) {
-    ::CloseHandle(handle);
-    error = "too many files";
-    return no_file;
-  }
-  record_files[record_file_count] = {
-      handle, ::GetFileType(handle) == FILE_TYPE_DISK, held};
-  return record_file_count++;
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
+             std::size_t& got) {
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(at);
+  place.OffsetHigh = static_cast<DWORD>(at >> 32U);
+  DWORD read = 0;
+  const bool done = ::ReadFile(handle_of(file), data, static_cast<DWORD>(size),
+                               &read, &place) != 0;
+  got = read;
+  return done;
 }
 
-bool write_in_pieces(HANDLE file, const char* data, std::size_t size) {
+bool write_all(file_handle file, const char* data, std::size_t size) {
+  const HANDLE handle = handle_of(file);
+  if (::GetFileType(handle) == FILE_TYPE_DISK &&
+      ::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_END) == 0) {
+    return false;
+  }
   while (size > 0) {
-    std::size_t piece = size;
-    if (piece > pipe_piece) {
-      piece = pipe_piece;
-      while (piece > 0 && data[piece - 1] != '\n') {
-        --piece;
-      }
-      if (piece == 0) {
-        piece = pipe_piece;
-      }
-    }
-    if (!write_whole(file, data, piece)) {
+    const DWORD piece = size > 0x40000000U ? 0x40000000U : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (::WriteFile(handle, data, piece, &written, nullptr) == 0) {
       return false;
     }
-    data += piece;
-    size -= piece;
+    data += written;
+    size -= written;
   }
   return true;
 }
 
+bool cut(file_handle file, std::uint64_t size) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFilePointerEx(handle_of(file), at, nullptr, FILE_BEGIN) != 0 &&
+         ::SetEndOfFile(handle_of(file)) != 0;
+}
+
+// Windows does not promise that a pipe write is never split; pieces of the
+// POSIX size at least end at a record.
+std::size_t pipe_piece() { return 4096; }
+
+// No signal stands for a broken pipe or a file-size limit: writes just fail.
+quiet_writes::quiet_writes() = default;
+quiet_writes::~quiet_writes() = default;
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a
+// file.
+bool place(const std::string& temporary, const std::string& path, bool replace,
+           bool& exists, std::string& error) {
+  if (::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
+                    replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
+    return true;
+  }
+  const DWORD move_error = ::GetLastError();
+  exists = move_error == ERROR_ALREADY_EXISTS || move_error == ERROR_FILE_EXISTS;
+  error = error_text(move_error);
+  remove_file(temporary);
+  return false;
+}
+
+void remove_file(const std::string& path) { ::DeleteFileW(wide(path).c_str()); }
+
+unsigned long process_id() { return ::GetCurrentProcessId(); }
+
+void kill_process() {
+  ::TerminateProcess(::GetCurrentProcess(), 1);
+  for (;;) {
+    ::Sleep(INFINITE);
+  }
+}
+
+// Ctrl-C goes to every process of the console; its handlers run on a
+// thread of their own. A handler added now is called first: it marks the
+// arrival and passes the event on to the program's. The wait is bounded.
+namespace {
+volatile LONG interrupt_arrived = 0;
+BOOL WINAPI mark_interrupt(DWORD event) {
+  if (event == CTRL_C_EVENT) {
+    ::InterlockedExchange(&interrupt_arrived, 1);
+  }
+  return FALSE;
+}
 }  // namespace
 
-bool same_file(const std::string& first, const std::string& second) {
-  const auto open = [](const std::string& path) {
-    return own(::CreateFileW(wide(path).c_str(), 0,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                             nullptr));
-  };
-  const owned_handle one = open(first);
-  const owned_handle other = open(second);
-  return one && other && same_file(one.get(), other.get());
+void interrupt_process() {
+  ::SetConsoleCtrlHandler(mark_interrupt, TRUE);
+  if (::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) != 0) {
+    for (int waited_ms = 0; waited_ms < 2000 && interrupt_arrived == 0; ++waited_ms) {
+      ::Sleep(1);
+    }
+    ::Sleep(50);  // the program's handler, called after this one
+  }
+  ::SetConsoleCtrlHandler(mark_interrupt, FALSE);
 }
 
-file_handle open_for_append(const std::string& path, ownership_check is_own,
-                            std::string& error) {
-  // Read and write access to check, repair and cut back; a file that grants
-  // append access alone is refused. Not inherited by child processes.
-  const std::wstring wide_path = wide(path);
-  constexpr DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  bool readable = true;
-  HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              sharing, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED) {
-    readable = false;
-    file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  }
-  if (file == INVALID_HANDLE_VALUE) {
-    error = error_text(::GetLastError());
-    return no_file;
-  }
-  if (!check_record_file(file, readable, false, is_own, error)) {
-    ::CloseHandle(file);
-    return no_file;
-  }
-  return keep_record_file(file, false, error);
-}
-
-file_handle open_for_writing(const std::string& path, ownership_check is_own,
-                             std::string& error) {
-  // Without write sharing: while another process writes it, the open fails
-  // and leaves the file as it is. Emptied only once checked.
-  const HANDLE file = ::CreateFileW(
-      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD open_error = ::GetLastError();
-    error = open_error == ERROR_SHARING_VIOLATION
-                ? std::string("it is in use by another process")
-                : error_text(open_error);
-    return no_file;
-  }
-  if (!check_record_file(file, true, true, is_own, error) ||
-      (::GetFileType(file) == FILE_TYPE_DISK && !set_end(file, 0))) {
-    if (error.empty()) {
-      error = error_text(::GetLastError());
-    }
-    ::CloseHandle(file);
-    return no_file;
-  }
-  return keep_record_file(file, true, error);
-}
-
-file_handle create_side_file(const std::string& path, std::string& side_path,
-                             std::string& error) {
-  const std::string stem = path + "." + std::to_string(::GetCurrentProcessId());
-  for (int number = 0; number < 100; ++number) {
-    side_path = number == 0 ? stem : stem + "-" + std::to_string(number);
-    const HANDLE file = ::CreateFileW(wide(side_path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      return keep_record_file(file, true, error);
-    }
-    const DWORD create_error = ::GetLastError();
-    if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) {
-      error = "cannot create " + side_path + ": " + error_text(create_error);
-      return no_file;
-    }
-  }
-  error = "cannot create " + stem + ": " + error_text(ERROR_FILE_EXISTS);
-  return no_file;
-}
-
-append_result append_records(file_handle handle, const char* data,
-                             std::size_t size, int wait_ms, std::string& error) {
-  const record_file& file = record_files[handle];
-  if (!file.disk) {
-    if (!write_in_pieces(file.handle, data, size)) {
-      error = error_text(::GetLastError());
-      return append_result::failed;
-    }
-    return append_result::written;
-  }
-  if (!file.held && !lock_within(file.handle, wait_ms)) {
-    if (::GetLastError() == ERROR_LOCK_VIOLATION) {
-      return append_result::busy;
-    }
-    error = "cannot lock it: " + error_text(::GetLastError());
-    return append_result::failed;
-  }
-  LARGE_INTEGER end{};
-  bool written = ::GetFileSizeEx(file.handle, &end) != 0;
-  bool line_end_first = false;
-  std::uint64_t start = 0;
-  if (!written) {
-    error = error_text(::GetLastError());
-  } else if (!record_boundary(file.handle, static_cast<std::uint64_t>(end.QuadPart),
-                              start, line_end_first)) {
-    written = false;
-    error = "cannot read back its end: " + error_text(::GetLastError());
-  } else {
-    LARGE_INTEGER at{};
-    at.QuadPart = static_cast<LONGLONG>(start);
-    written = ::SetFilePointerEx(file.handle, at, nullptr, FILE_BEGIN) != 0 &&
-              (!line_end_first || write_whole(file.handle, "\n", 1)) &&
-              write_whole(file.handle, data, size);
-    if (!written) {
-      error = error_text(::GetLastError());
-      if (!set_end(file.handle, start)) {
-        error += " (and it cannot be cut back: its last record may stand cut)";
-      }
-    }
-  }
-  if (!file.held) {
-    OVERLAPPED place = lock_place();
-    ::UnlockFileEx(file.handle, 0, 1, 0, &place);
-  }
-  return written ? append_result::written : append_result::failed;
-}
+void pause_milliseconds(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
 
 std::uint64_t monotonic_nanoseconds() {
   LARGE_INTEGER frequency{};
@@ -775,7 +526,7 @@ void write_error(std::string_view text) {
   // lines end in "\n" as on other systems.
   const HANDLE standard_error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (standard_error != nullptr && standard_error != INVALID_HANDLE_VALUE) {
-    write_whole(standard_error, text.data(), text.size());
+    write_all(reinterpret_cast<file_handle>(standard_error), text.data(), text.size());
   }
 }
 

@@ -14,7 +14,7 @@ void record_buffer::put(const char* text, std::size_t size, const char* function
   commit(out + size, function);
 }
 
-void record_buffer::attach(platform::file_handle file, const std::string& path) {
+void record_buffer::attach(const record_file& file, const std::string& path) {
   file_ = file;
   // Never freed: a report may name the file until the very end of the
   // process, after static objects are gone.
@@ -47,13 +47,13 @@ void record_buffer::flush(const char* function, int wait_ms) {
 void record_buffer::write_kept(const char* data, std::size_t size,
                                const char* function, int wait_ms) {
   std::string error;
-  switch (platform::append_records(file_, data, size, wait_ms, error)) {
-    case platform::append_result::written:
+  switch (append_records(file_, data, size, wait_ms, error)) {
+    case append_result::written:
       if (kept_ != nullptr) {
         kept_->clear();
       }
       return;
-    case platform::append_result::busy:
+    case append_result::busy:
       if (kept_ == nullptr) {
         // Never freed, like the path: records may come until the very end.
         kept_ = new std::string;
@@ -69,7 +69,7 @@ void record_buffer::write_kept(const char* data, std::size_t size,
                              " MiB of this process's records waited");
       }
       return;
-    case platform::append_result::failed:
+    case append_result::failed:
       break;
   }
   if (kept_ != nullptr) {
@@ -86,14 +86,24 @@ void record_buffer::write_kept(const char* data, std::size_t size,
 void record_buffer::divert(const char* function, const std::string& how_long) {
   std::string side_path;
   std::string error;
-  const platform::file_handle side = platform::create_side_file(path_, side_path, error);
+  record_file side;
   const std::string locked = std::string("cannot append to ") + what_ + " " + path_ +
                              ": another process has held it " + how_long;
-  if (side == platform::no_file) {
-    kept_->clear();
-    write_failed_ = true;
-    report_condition(function, locked + ", and " + error + "; this process's records are dropped");
-    return;
+  // Where none can be made beside the file (a name such as /dev/fd/3, one
+  // too long for the process id, a folder that takes no new file), the
+  // board's state folder takes it.
+  std::string beside_error;
+  if (!create_side_file(path_, side_path, side, beside_error)) {
+    const std::string folder = folder_for_side_files();
+    if (folder.empty() ||
+        !create_side_file(platform::file_path(folder, "log"), side_path, side, error)) {
+      kept_->clear();
+      write_failed_ = true;
+      report_condition(function, locked + ", and " + beside_error +
+                                     (folder.empty() ? "" : ", nor " + error) +
+                                     "; this process's records are dropped");
+      return;
+    }
   }
   // Never freed: a report may name it until the very end of the process.
   char* const copy = new char[side_path.size() + 1];

@@ -1,22 +1,15 @@
 // Records (log lines, trace changes) gathered in memory and appended whole
-// to a file, so the file only ever holds complete records, even when the
-// process is killed, and processes appending to one file never mix inside a
-// record. The buffer is written when it fills and at the normal end of the
-// process; from then on every record is written at once. A failed write is
-// reported once, naming the file, and later records are dropped.
-//
-// The run never waits for another process's turn on the file: records
-// that find it locked are kept in memory and go with the next write. When
-// the kept records reach kept_limit, or the file is still locked after
-// end_wait_ms at the end of the process, this process's records go to a
-// side file beside it instead (the file's name, a dot and the process id),
-// reported once with the side file's name.
+// when the buffer fills and at the normal end of the process; from then on
+// every record is written at once. The run never waits for another
+// process's turn on the file: records that find it held are kept, and past
+// kept_limit, or end_wait_ms at the end, go to a side file, reported once.
+// A failed write is reported once and later records are dropped.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "platform.h"
+#include "record_file.h"
 
 namespace boardsim {
 
@@ -25,7 +18,7 @@ class record_buffer {
   // what names the file in a report, e.g. "the log (BOARDSIM_LOG)".
   constexpr explicit record_buffer(const char* what) : what_(what) {}
 
-  void attach(platform::file_handle file, const std::string& path);
+  void attach(const record_file& file, const std::string& path);
 
   // Room for a record of at most size characters (far less than the
   // buffer), to be ended by commit().
@@ -61,7 +54,7 @@ class record_buffer {
   const char* what_;
   const char* path_ = "";  // kept for the life of the process
   const char* side_path_ = nullptr;  // the side file once records go there
-  platform::file_handle file_ = platform::no_file;
+  record_file file_;
   std::size_t used_ = 0;
   bool write_at_once_ = false;
   bool write_failed_ = false;

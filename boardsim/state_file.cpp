@@ -1,3 +1,4 @@
+// The state file: made whole, checked, replaced when malformed, and mapped.
 #include "state_file.h"
 
 #include <atomic>
@@ -6,11 +7,13 @@
 #include "board_codes.h"
 #include "call_observer.h"
 #include "platform.h"
+#include "whole_file.h"
+#include "port_wiring.h"
 
 namespace boardsim {
 namespace {
 
-constexpr std::size_t line_count = 8;
+constexpr std::size_t line_count = stepper_port::line_count;
 constexpr std::string_view all_low = "00000000";
 static_assert(all_low.size() == line_count);
 
@@ -32,10 +35,32 @@ std::string kept_in_process(const std::string& reason) {
   return reason + "; levels are kept in this process only";
 }
 
+state_file_result& unusable(state_file_result& result, const std::string& reason) {
+  result.code = code::state_file_unusable;
+  result.message = kept_in_process(reason);
+  return result;
+}
+
 }  // namespace
 
 std::string state_file_path(const std::string& folder) {
   return platform::file_path(folder, state_file_name);
+}
+
+state_file_change state_file_changed(const std::string& folder,
+                                     const platform::file_identity& identity,
+                                     std::uint64_t& size) {
+  bool missing = false;
+  platform::file_identity found;
+  if (!platform::look_up(state_file_path(folder), found, size, missing)) {
+    return missing ? state_file_change::removed : state_file_change::unknown;
+  }
+  if (found.device != identity.device || found.index != identity.index) {
+    return state_file_change::replaced;
+  }
+  return size == line_count  ? state_file_change::none
+         : size < line_count ? state_file_change::truncated
+                             : state_file_change::extended;
 }
 
 state_file_result open_state_file(const std::string& folder,
@@ -43,14 +68,12 @@ state_file_result open_state_file(const std::string& folder,
                                   const bool* reporting) {
   state_file_result result;
   std::string error;
-  if (!platform::make_private_folder(folder, error)) {
+  if (!make_private_folder(folder, error)) {
+    unusable(result, "cannot use state folder " + folder + ": " + error);
     result.code = code::state_folder_unusable;
-    result.message =
-        kept_in_process("cannot use state folder " + folder + ": " + error);
     return result;
   }
   const std::string shown_path = state_file_path(folder);
-  result.path = shown_path;
   const std::string truncated_report = report_line(
       "cbDBitOut", "state file " + shown_path +
                        " was truncated during the run; "
@@ -59,61 +82,59 @@ state_file_result open_state_file(const std::string& folder,
   // Each round either maps a good file or changes the file; another process
   // may be creating or replacing it at the same time, so allow a few.
   for (int round = 0; round < 4; ++round) {
-    platform::mapped_file file =
-        platform::map_file(folder, state_file_name, line_count);
-    switch (file.status) {
-      case platform::map_status::missing: {
-        bool created = false;
-        if (!platform::create_file_whole(folder, state_file_name, all_low,
-                                         created, error)) {
-          result.code = code::state_file_unusable;
-          result.message = kept_in_process(error);
-          return result;
-        }
-        continue;
+    bool missing = false;
+    std::uint64_t size = 0;
+    char* lines = nullptr;
+    const platform::file_handle file =
+        platform::open_existing(shown_path, missing, error);
+    if (file == platform::no_file && missing) {
+      bool created = false;
+      if (!create_file_whole(folder, state_file_name, all_low, created, error)) {
+        return unusable(result, error);
       }
-      case platform::map_status::wrong_size:
-        malformed = std::to_string(file.found_size) + " bytes, not 8";
-        break;
-      case platform::map_status::mapped: {
-        platform::guard_mapping(file.bytes, kept_levels, line_count,
-                                truncated_report, reporting);
-        const std::size_t bad = first_bad_character(file.bytes);
-        if (bad == line_count) {
-          result.lines = file.bytes;
-          result.identity = file.identity;
-          if (!malformed.empty()) {
-            result.code = code::state_file_malformed;
-            result.message = "state file " + shown_path + " was malformed (" +
-                             malformed + "); replaced with all lines low";
-          }
-          return result;
-        }
-        platform::guard_mapping(nullptr, nullptr, 0, {}, nullptr);
-        platform::unmap_file(file.bytes, line_count);
-        malformed =
-            "character " + std::to_string(bad) + " is neither '0' nor '1'";
-        break;
-      }
-      case platform::map_status::failed:
-        result.code = code::state_file_unusable;
-        result.message =
-            kept_in_process("cannot use state file: " + file.error);
-        return result;
+      continue;
     }
-    if (!platform::replace_file_whole(folder, state_file_name, all_low,
-                                      error)) {
-      result.code = code::state_file_unusable;
-      result.message =
-          kept_in_process("state file " + shown_path + " is malformed (" +
-                          malformed + ") and " + error);
-      return result;
+    if (file == platform::no_file) {
+      return unusable(result, "cannot use state file: " + error);
+    }
+    if (platform::kind_of(file) != platform::file_kind::disk) {
+      error = shown_path + " is not a regular file";
+    } else if (!platform::size_of(file, size)) {
+      error = "cannot examine " + shown_path + ": " + platform::last_error();
+    } else if (size != line_count) {
+      malformed = std::to_string(size) + " bytes, not 8";
+    } else if ((lines = platform::map_shared(file, line_count)) == nullptr) {
+      error = "cannot map " + shown_path + ": " + platform::last_error();
+    } else {
+      platform::identity_of(file, result.identity);
+    }
+    platform::close_file(file);  // the mapping keeps the file
+    if (lines == nullptr && malformed.empty()) {
+      return unusable(result, "cannot use state file: " + error);
+    }
+    if (lines != nullptr) {
+      platform::guard_mapping(lines, kept_levels, line_count, truncated_report,
+                              reporting);
+      const std::size_t bad = first_bad_character(lines);
+      if (bad == line_count) {
+        result.lines = lines;
+        if (!malformed.empty()) {
+          result.code = code::state_file_malformed;
+          result.message = "state file " + shown_path + " was malformed (" +
+                           malformed + "); replaced with all lines low";
+        }
+        return result;
+      }
+      platform::guard_mapping(nullptr, nullptr, 0, {}, nullptr);
+      platform::unmap(lines, line_count);
+      malformed = "character " + std::to_string(bad) + " is neither '0' nor '1'";
+    }
+    if (!replace_file_whole(folder, state_file_name, all_low, error)) {
+      return unusable(result, "state file " + shown_path + " is malformed (" +
+                                  malformed + ") and " + error);
     }
   }
-  result.code = code::state_file_unusable;
-  result.message = kept_in_process("state file " + shown_path +
-                                   " kept changing while it was opened");
-  return result;
+  return unusable(result, "state file " + shown_path +
+                              " kept changing while it was opened");
 }
-
 }  // namespace boardsim

@@ -3,6 +3,7 @@
 // store and the levels outlive the process.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform.h"
@@ -15,9 +16,15 @@ struct state_file_result {
   char* lines = nullptr;  // the mapped eight bytes; null when unusable
   int code = 0;           // 0, or the fault found on the way
   std::string message;    // the report line's text when code is not 0
-  std::string path;       // the file, as reports name it
   platform::file_identity identity;  // the file mapped
 };
+
+// Whether the state file in folder is still the file of identity, of 8
+// bytes. When it is the same file of another size, size tells which.
+enum class state_file_change { none, truncated, extended, replaced, removed, unknown };
+state_file_change state_file_changed(const std::string& folder,
+                                     const platform::file_identity& identity,
+                                     std::uint64_t& size);
 
 // The state file in folder, as reports name it.
 std::string state_file_path(const std::string& folder);

@@ -34,8 +34,8 @@ bool is_trace(std::string_view head, bool whole) {
 }  // namespace
 
 bool vcd_trace::open(const std::string& path, std::string& error) {
-  const platform::file_handle file = platform::open_for_writing(path, is_trace, error);
-  if (file == platform::no_file) {
+  record_file file;
+  if (!open_for_writing(path, is_trace, file, error)) {
     return false;
   }
   records_.attach(file, path);

@@ -1,29 +1,6 @@
-// The signal trace (BOARDSIM_VCD): a Value Change Dump (IEEE 1364) of the
-// eight lines of port 10, one 1-bit wire per line named after the table's
-// wiring, for a waveform viewer (GTKWave, PulseView):
-//
-//   $timescale 1ns $end
-//   $scope module port10 $end
-//   $var wire 1 ! X_STEP $end
-//   ...
-//   $enddefinitions $end
-//   #0
-//   $dumpvars
-//   0!
-//   ...
-//   $end
-//   #1532
-//   1!
-//
-// Time is in nanoseconds of a monotonic clock since the port was
-// configured; $dumpvars holds the levels the port had then. Each write that
-// changes a level is one change; a write of the level a line already holds
-// is none. A line changes at most once per time stamp, so a pulse high and
-// low within one nanosecond gets a second stamp 1 ns later; stamps never go
-// back. A last time stamp without changes closes the dump at the normal end
-// of the process. The file is created, or emptied, by the first call of the
-// process, and gathered in memory like the call log: written when the
-// buffer fills and at the normal end of the process.
+// The signal trace (BOARDSIM_VCD): a Value Change Dump (IEEE 1364) of port
+// 10's eight lines, one wire per line named after the table's wiring, time
+// in nanoseconds since configuration. boardsim/README.md shows the dump.
 #pragma once
 
 #include <cstddef>

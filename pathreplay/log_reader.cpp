@@ -132,10 +132,29 @@ void log_reader::finish() {
               "replayed up to the line before"};
     partial_.clear();
   }
+  if (early_.line == 0 && walking_) {
+    early_ = {lines_,
+              "the last run makes pulses and does not switch the drivers off after them, as "
+              "when its program is stopped in the middle of its walk; replayed as far as it "
+              "goes"};
+  }
   if (lines_ == 0) {
     throw early_.line != 0
         ? input_error(1, "the log holds no whole call: its only line stops without a newline")
         : input_error(0, "the log is empty: it holds no call");
+  }
+}
+
+// A write the board carried out. A pulse while a driver is on starts a
+// walk; both drivers switched off end it.
+void log_reader::write(int line, int level) {
+  constexpr port_levels drivers = (1U << stepper_port::X_ON) | (1U << stepper_port::Y_ON);
+  replay_.write(line, level);
+  if (line == stepper_port::X_STEP || line == stepper_port::Y_STEP ||
+      line == stepper_port::X_ON || line == stepper_port::Y_ON) {
+    const bool driver_on = (replay_.levels() & drivers) != 0;
+    const bool step = line == stepper_port::X_STEP || line == stepper_port::Y_STEP;
+    walking_ = driver_on && (walking_ || (step && level == 1));
   }
 }
 
@@ -147,7 +166,7 @@ void log_reader::line(std::string_view text) {
     const char line = text[write_prefix.size()];
     const char level = text[write_prefix.size() + 2];
     if (line >= '0' && line <= '7' && (level == '0' || level == '1') && configured_) {
-      replay_.write(line - '0', level - '0');
+      write(line - '0', level - '0');
       return;
     }
   }
@@ -178,7 +197,7 @@ void log_reader::other_call(std::string_view text) {
     }
     if (!refused && configured_ && n[0] == stepper_port::board && n[1] == stepper_port::port &&
         n[2] >= 0 && n[2] < stepper_port::line_count && (n[3] == 0 || n[3] == 1)) {
-      replay_.write(n[2], n[3]);
+      write(n[2], n[3]);
       return;
     }
     ++refused_;
@@ -190,6 +209,7 @@ void log_reader::other_call(std::string_view text) {
     if (!refused && n[0] == stepper_port::board && n[1] == stepper_port::port &&
         n[2] == stepper_port::direction_output) {
       configured_ = true;
+      walking_ = false;  // a new run
       return;
     }
     ++refused_;

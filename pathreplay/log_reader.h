@@ -29,8 +29,11 @@ class log_reader {
   void feed(std::string_view piece);
 
   // The end of the log. A last line without its newline is a call cut
-  // short: it is not replayed, and early_end() tells where. Throws
-  // input_error for a log without any whole call.
+  // short: it is not replayed, and early_end() tells where. So does a last
+  // run (from its port's configuration) that makes pulses while a driver is
+  // on and does not switch both drivers off after them, as a program
+  // stopped in the middle of its walk leaves it. Throws input_error for a log without any whole
+  // call.
   void finish();
 
   std::int64_t lines() const { return lines_; }  // whole lines
@@ -43,6 +46,7 @@ class log_reader {
 
  private:
   void line(std::string_view text);
+  void write(int line, int level);
   void other_call(std::string_view text);
   [[noreturn]] void too_long(std::int64_t line, std::string_view start) const;
 
@@ -51,6 +55,7 @@ class log_reader {
   std::int64_t lines_ = 0;
   std::int64_t refused_ = 0;
   bool configured_ = false;
+  bool walking_ = false;  // pulses made since the drivers were last switched off
   early_end early_;
 };
 

@@ -49,8 +49,10 @@ class board_test : public ::testing::Test {
   static std::string report(const std::string& function,
                             const std::string& message);
 
- private:
+  // The driver's environment (see drive), for a child started otherwise.
   process_runner::environment environment_for(
       const process_runner::environment& extra) const;
+
+ private:
   fs::path root_;
 };

@@ -52,6 +52,24 @@ class fault_table : public board_test {
   fs::path trace_path() const { return root() / "port.vcd"; }
   fs::path go_path() const { return root() / "go"; }
 
+  // The driver for a child that runs as another user, who may not enter
+  // the folders of the build: copies of it and of the library it loads,
+  // in a folder of the test's that anyone may enter, found through
+  // LD_LIBRARY_PATH (searched before the driver's run path).
+  std::string driver_for_anyone(fault_child::setup& how) const {
+    const fs::path folder = root() / "driver";
+    fs::create_directories(folder);
+    for (const fs::path& file : {fs::path(BOARD_DRIVER), fs::path(BOARD_LIBRARY)}) {
+      fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing);
+    }
+    for (const fs::path& path : {root(), folder}) {
+      fs::permissions(path, fs::perms::others_exec | fs::perms::others_read,
+                      fs::perm_options::add);
+    }
+    how.variables.push_back({"LD_LIBRARY_PATH", folder.string()});
+    return (folder / fs::path(BOARD_DRIVER).filename()).string();
+  }
+
   // The child at `await` (it has made go.ready), within a bound.
   bool awaiting() const {
     for (int i = 0; i < 20000 && !fs::exists(root() / "go.ready"); ++i) {
@@ -78,7 +96,8 @@ class fault_table : public board_test {
     if (c.prepare) {
       c.prepare();
     }
-    const pid_t child = fault_child::start(BOARD_DRIVER, how);
+    const std::string driver = how.as_nobody ? driver_for_anyone(how) : BOARD_DRIVER;
+    const pid_t child = fault_child::start(driver, how);
     if (c.kill_group_after_ms >= 0) {
       // Counted from the end of the run's first call, which prints its code.
       const auto printed = [&] {

@@ -142,7 +142,9 @@ TEST_F(faults, NoBoardFaultMakesBoardZeroAbsent) {
 TEST_F(faults, UnknownSettingsAreReportedOnceAndIgnored) {
   const std::string call_us_known = " ignored (microseconds, 0 to 1000000)";
   const std::vector<std::pair<std::string, std::string>> cases{
-      {"BOARDSIM_FAULT", "sometimes"},  {"BOARDSIM_CALL_US", "-1"},
+      {"BOARDSIM_FAULT", "sometimes"},  {"BOARDSIM_FAULT", "kill:0"},
+      {"BOARDSIM_FAULT", "kill:"},      {"BOARDSIM_FAULT", "interrupt:-2"},
+      {"BOARDSIM_FAULT", "kill:3x"},    {"BOARDSIM_CALL_US", "-1"},
       {"BOARDSIM_CALL_US", "1e3"},      {"BOARDSIM_CALL_US", "1000000.5"},
       {"BOARDSIM_CALL_US", " 5"},       {"BOARDSIM_CALL_US", "fast"},
       {"BOARDSIM_CALL_US", "."},
@@ -154,8 +156,9 @@ TEST_F(faults, UnknownSettingsAreReportedOnceAndIgnored) {
     EXPECT_EQ(r.out, codes({0, 0, 0}));
     EXPECT_EQ(r.err, report("cbDeclareRevision",
                             "unknown " + name + " value \"" + value + "\"" +
-                                (name == "BOARDSIM_FAULT" ? " ignored (known: noboard)"
-                                                          : call_us_known)));
+                                (name == "BOARDSIM_FAULT"
+                                     ? " ignored (known: noboard, kill:N, interrupt:N)"
+                                     : call_us_known)));
     EXPECT_EQ(state(), "00010000");
   }
 }

@@ -2,7 +2,7 @@
 // is too narrow to provoke through the library: creating must never replace
 // a file that another process made meanwhile, and neither operation may
 // leave its temporary file behind.
-#include "platform.h"
+#include "whole_file.h"
 
 #include <vector>
 
@@ -11,7 +11,7 @@
 namespace {
 
 using platform_files = board_test;
-namespace platform = boardsim::platform;
+namespace platform = boardsim;
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;

@@ -201,10 +201,10 @@ TEST(LogReader, ALastLineWithoutItsNewlineIsACallCutShort) {
   std::string message;
   EXPECT_EQ(error_line<log_reader>("cbDConfigPort 0 1", message), 1);
   EXPECT_EQ(message, "the log holds no whole call: its only line stops without a newline");
-  // A whole log ends as it should.
+  // A whole log, its drivers switched off at the end, ends as it should.
   port_replay replay(0, 1);
   log_reader reader(replay);
-  reader.feed(whole_lines);
+  reader.feed(whole_lines + "cbDBitOut 0 10 2 0\ncbDBitOut 0 10 5 0\n");
   reader.finish();
   EXPECT_EQ(reader.ends_early().line, 0);
 }

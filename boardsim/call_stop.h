@@ -1,0 +1,77 @@
+// BOARDSIM_FAULT=kill:N and interrupt:N: the process is ended by SIGKILL
+// (on Windows TerminateProcess), or sent SIGINT (Ctrl-C), right after its
+// call N has acted and been recorded, so that tests can stop a program at a
+// call of their choosing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "call_observer.h"
+#include "platform.h"
+
+namespace boardsim {
+
+class call_stop final : public call_observer {
+ public:
+  enum class how { kill, interrupt };
+
+  constexpr call_stop() = default;
+
+  void set(how stop, std::uint64_t after_calls) {
+    how_ = stop;
+    remaining_ = after_calls;
+  }
+
+  void declared_revision(const float*, int) override { count(); }
+  void set_error_handling(int, int, int) override { count(); }
+  void configured_port(int, int, int, int) override { count(); }
+  void wrote_bit(int, int, int, int, int) override { count(); }
+  void wrote_line(int, int) override { count(); }
+  void process_ending() override {}
+
+ private:
+  void count() {
+    if (remaining_ > 0 && --remaining_ == 0) {
+      if (how_ == how::kill) {
+        platform::kill_process();
+      } else {
+        platform::interrupt_process();
+      }
+    }
+  }
+
+  how how_ = how::kill;
+  std::uint64_t remaining_ = 0;
+};
+
+// "kill:N" or "interrupt:N", N a whole number from 1: what and after which
+// call. Empty for anything else.
+struct call_stop_setting {
+  call_stop::how stop;
+  std::uint64_t after_calls;
+};
+inline std::optional<call_stop_setting> parse_call_stop(std::string_view setting) {
+  call_stop_setting result{call_stop::how::kill, 0};
+  if (setting.starts_with("kill:")) {
+    setting.remove_prefix(5);
+  } else if (setting.starts_with("interrupt:")) {
+    result.stop = call_stop::how::interrupt;
+    setting.remove_prefix(10);
+  } else {
+    return std::nullopt;
+  }
+  if (setting.empty() || setting.size() > 18) {
+    return std::nullopt;
+  }
+  for (const char c : setting) {
+    if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+    result.after_calls = result.after_calls * 10 + static_cast<unsigned>(c - '0');
+  }
+  return result.after_calls > 0 ? std::optional(result) : std::nullopt;
+}
+
+}  // namespace boardsim

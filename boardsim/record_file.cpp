@@ -1,0 +1,276 @@
+// The rules of the log's and the trace's files, over the system calls of
+// platform.h: which files are refused, the appenders' bounded turns, the
+// repair of a cut last record and the cut back after a failed write.
+#include "record_file.h"
+
+#include <array>
+
+namespace boardsim {
+namespace {
+
+using platform::file_handle;
+
+// No record of the library is longer: an unterminated tail longer than this
+// is not a cut record of its own, and is kept.
+constexpr std::uint64_t longest_record = 128;
+
+// The files this process appends to, which its trace may not be.
+std::array<file_handle, 4> appended = {};
+std::size_t appended_count = 0;
+
+// The refusals of record_file.h. The program's own output would land
+// between the records, or over them.
+bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
+           std::string& error) {
+  const platform::file_kind kind = platform::kind_of(file);
+  if (kind == platform::file_kind::device) {
+    return true;
+  }
+  for (const int stream : {1, 2}) {
+    if (platform::same_file(file, platform::standard_stream(stream))) {
+      error = stream == 1 ? "it is the program's standard output"
+                          : "it is the program's standard error";
+      return false;
+    }
+  }
+  const bool disk = kind == platform::file_kind::disk;
+  if (disk && !readable) {
+    error = "it cannot be read back (write access only), so its end cannot be checked";
+    return false;
+  }
+  if (!platform::mark_use(file, trace, error)) {
+    return false;
+  }
+  std::uint64_t size = 0;
+  if (!disk || (platform::size_of(file, size) && size == 0)) {
+    return true;
+  }
+  char head[head_size];
+  std::size_t got = 0;
+  if (!platform::read_at(file, 0, head, sizeof head, got)) {
+    error = "cannot read it: " + platform::last_error();
+    return false;
+  }
+  if (!is_own(std::string_view(head, got), got >= size)) {
+    error = std::string("it holds something other than ") +
+            (trace ? "a trace" : "a call log") +
+            " of this library, and is left as it is";
+    return false;
+  }
+  return true;
+}
+
+bool keep(file_handle handle, bool held, record_file& file) {
+  file = {handle, platform::kind_of(handle) == platform::file_kind::disk, held};
+  return true;
+}
+
+bool refuse(file_handle handle) {
+  platform::close_file(handle);
+  return false;
+}
+
+// The appenders' turn, waited for at most wait_ms. The clock is read only
+// when another process holds it: at the end of the process a preloaded
+// clock library (libfaketime) may already be finalised, and the common
+// case never needs it.
+platform::turn take_turn(file_handle file, int wait_ms) {
+  platform::turn turn = platform::try_turn(file);
+  if (turn != platform::turn::busy) {
+    return turn;
+  }
+  const std::uint64_t give_up = platform::monotonic_nanoseconds() +
+                                static_cast<std::uint64_t>(wait_ms) * 1000000U;
+  for (;;) {
+    platform::pause_milliseconds(2);
+    turn = platform::try_turn(file);
+    if (turn != platform::turn::busy ||
+        platform::monotonic_nanoseconds() >= give_up) {
+      return turn;
+    }
+  }
+}
+
+// Records on a pipe or device in pieces that each end at a record's end and
+// that the system writes whole: several writers' records never mix.
+bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
+  const std::size_t most = platform::pipe_piece();
+  while (size > 0) {
+    std::size_t piece = size;
+    if (piece > most) {
+      piece = most;
+      while (piece > 0 && data[piece - 1] != '\n') {
+        --piece;
+      }
+      if (piece == 0) {
+        piece = most;  // no record is that long
+      }
+    }
+    if (!platform::write_all(file, data, piece)) {
+      return false;
+    }
+    data += piece;
+    size -= piece;
+  }
+  return true;
+}
+
+// Where an append starts: after the last whole record. A cut record at the
+// end is removed or, where the file cannot be cut (append-only), ended
+// (line_end_first) like a foreign tail, so nothing is glued onto it.
+bool record_boundary(file_handle file, std::uint64_t size,
+                     std::uint64_t& boundary, bool& line_end_first) {
+  line_end_first = false;
+  boundary = size;
+  if (size == 0) {
+    return true;
+  }
+  char tail[longest_record];
+  const std::uint64_t start = size > longest_record ? size - longest_record : 0;
+  std::size_t got = 0;
+  if (!platform::read_at(file, start, tail, size - start, got) ||
+      got != size - start) {
+    return false;
+  }
+  if (tail[got - 1] == '\n') {
+    return true;
+  }
+  std::size_t keep = got;
+  while (keep > 0 && tail[keep - 1] != '\n') {
+    --keep;
+  }
+  if (keep == 0 && start > 0) {
+    line_end_first = true;  // a foreign tail
+  } else if (platform::cut(file, start + keep)) {
+    boundary = start + keep;
+  } else {
+    line_end_first = true;  // cannot be cut: the cut record stays, ended
+  }
+  return true;
+}
+
+}  // namespace
+
+bool same_file(const std::string& first, const std::string& second) {
+  platform::file_identity one;
+  platform::file_identity other;
+  std::uint64_t size = 0;
+  bool missing = false;
+  return platform::look_up(first, one, size, missing) &&
+         platform::look_up(second, other, size, missing) &&
+         one.device == other.device && one.index == other.index;
+}
+
+bool open_for_append(const std::string& path, ownership_check is_own,
+                     record_file& file, std::string& error) {
+  if (appended_count == appended.size()) {
+    error = "too many files";
+    return false;
+  }
+  bool readable = false;
+  const file_handle handle = platform::open_records(path, false, readable, error);
+  if (handle == platform::no_file) {
+    return false;
+  }
+  if (!check(handle, readable, false, is_own, error)) {
+    return refuse(handle);
+  }
+  appended[appended_count++] = handle;
+  return keep(handle, false, file);
+}
+
+bool open_for_writing(const std::string& path, ownership_check is_own,
+                      record_file& file, std::string& error) {
+  bool readable = false;
+  const file_handle handle = platform::open_records(path, true, readable, error);
+  if (handle == platform::no_file) {
+    return false;
+  }
+  for (std::size_t i = 0; i < appended_count; ++i) {
+    if (platform::same_file(handle, appended[i])) {
+      error = "it is the log file too";
+      return refuse(handle);
+    }
+  }
+  // Checked and emptied only once this process holds it alone: another
+  // process's dump is never cut into.
+  if (!check(handle, readable, true, is_own, error)) {
+    return refuse(handle);
+  }
+  if (platform::kind_of(handle) == platform::file_kind::disk &&
+      !platform::cut(handle, 0)) {
+    error = platform::last_error();
+    return refuse(handle);
+  }
+  return keep(handle, true, file);
+}
+
+bool create_side_file(const std::string& path, std::string& side_path,
+                      record_file& file, std::string& error) {
+  const std::string stem = path + "." + std::to_string(platform::process_id());
+  for (int number = 0; number < 100; ++number) {
+    side_path = number == 0 ? stem : stem + "-" + std::to_string(number);
+    bool exists = false;
+    const file_handle handle = platform::create_new(side_path, false, exists, error);
+    if (handle != platform::no_file) {
+      return keep(handle, true, file);
+    }
+    if (!exists) {
+      error = "cannot create " + side_path + ": " + error;
+      return false;
+    }
+  }
+  error = "cannot create " + stem + ": every name of that stem is taken";
+  return false;
+}
+
+append_result append_records(record_file& file, const char* data,
+                             std::size_t size, int wait_ms, std::string& error) {
+  const platform::quiet_writes quiet;
+  if (!file.disk) {  // a device or a pipe: nothing to take turns on or cut back
+    if (!write_in_pieces(file.handle, data, size)) {
+      error = platform::last_error();
+      return append_result::failed;
+    }
+    return append_result::written;
+  }
+  if (!file.held) {
+    const platform::turn turn = take_turn(file.handle, wait_ms);
+    if (turn == platform::turn::busy) {
+      return append_result::busy;
+    }
+    if (turn == platform::turn::failed) {
+      error = "cannot lock it: " + platform::last_error();
+      return append_result::failed;
+    }
+  }
+  std::uint64_t end = 0;
+  std::uint64_t start = 0;
+  bool line_end_first = false;
+  bool written = platform::size_of(file.handle, end);
+  if (!written) {
+    error = platform::last_error();
+  } else if (start = end; end != file.our_end &&
+             !record_boundary(file.handle, end, start, line_end_first)) {
+    // Where this process's own last append ended, the file ends whole.
+    written = false;
+    error = "cannot read back its end: " + platform::last_error();
+  } else {
+    written = (!line_end_first || platform::write_all(file.handle, "\n", 1)) &&
+              platform::write_all(file.handle, data, size);
+    if (written) {
+      file.our_end = start + size + (line_end_first ? 1 : 0);
+    } else {
+      error = platform::last_error();
+      if (!platform::cut(file.handle, start)) {
+        error += " (and it cannot be cut back: its last record may stand cut)";
+      }
+    }
+  }
+  if (!file.held) {
+    platform::end_turn(file.handle);
+  }
+  return written ? append_result::written : append_result::failed;
+}
+
+}  // namespace boardsim

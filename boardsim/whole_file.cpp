@@ -1,0 +1,106 @@
+// Folders and files made whole, over the system calls of platform.h.
+#include "whole_file.h"
+
+#include "platform.h"
+
+namespace boardsim {
+namespace {
+
+// A new file in folder holding content, under a name no other process
+// uses: the process id and a counter, tried again while a name is taken.
+bool write_temporary(const std::string& folder, const char* name,
+                     std::string_view content, std::string& temporary,
+                     std::string& error) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string unique = std::string(".") + name + "." +
+                               std::to_string(platform::process_id()) + "." +
+                               std::to_string(++counter);
+    temporary = platform::file_path(folder, unique.c_str());
+    bool exists = false;
+    const platform::file_handle file =
+        platform::create_new(temporary, true, exists, error);
+    if (file == platform::no_file && exists) {
+      continue;
+    }
+    if (file == platform::no_file) {
+      error = "cannot create a file in " + folder + ": " + error;
+      return false;
+    }
+    bool written = false;
+    {
+      const platform::quiet_writes quiet;
+      written = platform::write_all(file, content.data(), content.size());
+    }
+    if (!written) {
+      error = "cannot write " + temporary + ": " + platform::last_error();
+    }
+    platform::close_file(file);
+    if (!written) {
+      platform::remove_file(temporary);
+    }
+    return written;
+  }
+  error = "cannot create a file in " + folder + ": every temporary name is taken";
+  return false;
+}
+
+}  // namespace
+
+bool make_private_folder(const std::string& folder, std::string& error) {
+  if (folder.empty()) {
+    error = "the folder name is empty";
+    return false;
+  }
+  if (platform::is_folder(folder)) {
+    return true;
+  }
+  // Each missing folder along the path, parents first.
+  std::size_t end = platform::root_length(folder);
+  while (end < folder.size()) {
+    while (end < folder.size() && !platform::is_separator(folder[end])) {
+      ++end;
+    }
+    if (!platform::make_folder(folder.substr(0, end), error)) {
+      return false;
+    }
+    while (end < folder.size() && platform::is_separator(folder[end])) {
+      ++end;
+    }
+  }
+  return true;
+}
+
+bool create_file_whole(const std::string& folder, const char* name,
+                       std::string_view content, bool& created,
+                       std::string& error) {
+  std::string temporary;
+  if (!write_temporary(folder, name, content, temporary, error)) {
+    return false;
+  }
+  // Never over a file that another process created meanwhile.
+  const std::string path = platform::file_path(folder, name);
+  bool exists = false;
+  created = platform::place(temporary, path, false, exists, error);
+  if (!created && !exists) {
+    error = "cannot create " + path + ": " + error;
+  }
+  return created || exists;
+}
+
+bool replace_file_whole(const std::string& folder, const char* name,
+                        std::string_view content, std::string& error) {
+  std::string temporary;
+  if (!write_temporary(folder, name, content, temporary, error)) {
+    return false;
+  }
+  const std::string path = platform::file_path(folder, name);
+  bool exists = false;
+  if (!platform::place(temporary, path, true, exists, error)) {
+    error = "cannot replace " + path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace boardsim
