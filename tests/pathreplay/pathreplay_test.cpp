@@ -149,7 +149,9 @@ TEST_F(Pathreplay, BadInputIsNamedWithItsFileAndLine) {
        "pathreplay: stepcfg2.txt: stepsx and mmx give no finite, non-zero millimetres per "
        "step\n"},
       {"an unknown option", config, "a.log", good_log, {"--size", "a.log"}, 2,
-       "pathreplay: unknown option --size\n"},
+       "pathreplay: The following argument was not expected: --size\nUsage: pathreplay "},
+      {"two inputs", config, "a.log", good_log, {"a.log", "a.log"}, 2,
+       "pathreplay: one log or dump at a time\nUsage: pathreplay "},
       {"no input", config, "a.log", good_log, {}, 2, "pathreplay: no log or dump named\n"},
   };
   for (const row& r : rows) {
@@ -258,6 +260,18 @@ TEST_F(Pathreplay, HostileInputEndsInOrder) {
        "cp stepcfg2.txt c.txt && \"$P\" --config c.txt --svg ./c.txt in.log", 2,
        "pathreplay: --svg ./c.txt names the calibration c.txt: the picture would overwrite it\n",
        ""},
+      {"a picture into standard output", config, moves, "\"$P\" --svg /dev/stdout in.log > out.txt",
+       2, "pathreplay: --svg /dev/stdout names the summary's standard output: the picture and the "
+          "summary would be mixed in one file\n", ""},
+      {"a picture into the file standard output goes to", config, moves,
+       "\"$P\" --svg out.txt in.log > out.txt", 2,
+       "pathreplay: --svg out.txt names the summary's standard output: the picture and the "
+       "summary would be mixed in one file\n", ""},
+      {"a picture into standard output, a pipe", config, moves, "\"$P\" --svg /dev/stdout in.log",
+       2, "pathreplay: --svg /dev/stdout names the summary's standard output: the picture and the "
+          "summary would be mixed in one file\n", ""},
+      {"a picture into the null device beside the summary", config, moves,
+       "\"$P\" --svg /dev/null in.log > /dev/null", 0, "", ""},
       {"a run without a board: every call refused", config,
        "cbDeclareRevision 6.1 refused 2\ncbErrHandling 3 0 refused 2\n"
        "cbDConfigPort 0 10 1 refused 2\ncbDBitOut 0 10 2 1 refused 2\n"

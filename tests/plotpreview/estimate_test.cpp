@@ -52,6 +52,26 @@ TEST_F(Porttime, MeasuresTheBoardsCallWritingLineSixLowOnly) {
   EXPECT_LT(printed_call_time(fast.result.out), 5.0) << fast.result.out;
 }
 
+TEST_F(Porttime, WithTheLogOnMakesABoundedNumberOfWritesAndSaysTheLogIsInTheFigure) {
+  // The simulated board's calls take nanoseconds: a tenth of a second of
+  // them unbounded would log millions of lines.
+  const program_run logged = run(PORTTIME_PROGRAM, "", {}, {"--seconds", "0.1"});
+  ASSERT_EQ(logged.result.exit_code, 0) << logged.result.err;
+  static const std::regex writes(R"(Wrote line 6 low (\d+) times)");
+  const double made = number_after(logged.result.out, writes);
+  EXPECT_GT(made, 0.0) << logged.result.out;
+  EXPECT_LE(made, 200000.0) << logged.result.out;
+  EXPECT_EQ(static_cast<double>(logged.log.size()), made + 3.0);  // the port's set-up
+  EXPECT_NE(logged.result.out.find("(BOARDSIM_LOG) was on: its cost is in the figure"),
+            std::string::npos)
+      << logged.result.out;
+  EXPECT_GT(printed_call_time(logged.result.out), 0.0) << logged.result.out;
+
+  const program_run unlogged = run(PORTTIME_PROGRAM, "", {{"BOARDSIM_LOG", ""}}, {"--seconds", "0.01"});
+  ASSERT_EQ(unlogged.result.exit_code, 0) << unlogged.result.err;
+  EXPECT_EQ(unlogged.result.out.find("BOARDSIM_LOG"), std::string::npos) << unlogged.result.out;
+}
+
 TEST_F(Estimate, FollowsTheBoardsTimePerCall) {
   write_config(demo_config);
   const process_runner::environment slow_board = {{"BOARDSIM_CALL_US", "400"},
