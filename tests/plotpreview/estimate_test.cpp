@@ -31,10 +31,12 @@ TEST_F(Porttime, MeasuresTheBoardsCallWritingLineSixLowOnly) {
       run(PORTTIME_PROGRAM, "", {{"BOARDSIM_CALL_US", "250"}}, {"--seconds", "0.1"});
   ASSERT_EQ(slow.result.exit_code, 0) << slow.result.err;
   // Every call spins 250 us on the clock: never less. The upper bound
-  // leaves room for a busy machine.
+  // catches a figure in the wrong unit (250000 in nanoseconds) and leaves
+  // room for a busy machine, where the wall clock runs on while the
+  // program waits for a core (1582 us seen at load 14).
   const double figure = printed_call_time(slow.result.out);
   EXPECT_GE(figure, 250.0) << slow.result.out;
-  EXPECT_LT(figure, 1000.0) << slow.result.out;
+  EXPECT_LT(figure, 25000.0) << slow.result.out;
   EXPECT_EQ(slow.port, "00100100");
   ASSERT_GT(slow.log.size(), 3U);
   EXPECT_EQ(std::vector<std::string>(slow.log.begin(), slow.log.begin() + 3),
