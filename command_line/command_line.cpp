@@ -1,6 +1,9 @@
 #include "command_line.h"
 
-void use_own_help(CLI::App& app) { app.set_help_flag("-h,--help"); }
+void set_family_rules(CLI::App& app) {
+  app.set_help_flag("-h,--help");
+  app.allow_windows_style_options(false);
+}
 
 command_line_outcome parse_command_line(CLI::App& app, int argc, const char* const* argv) {
   command_line_outcome outcome;

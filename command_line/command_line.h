@@ -15,9 +15,11 @@ struct command_line_outcome {
   std::string problem;
 };
 
-// A parser whose --help (and -h) asks for the program's own text: CLI11's
-// generated help is never shown.
-void use_own_help(CLI::App& app);
+// The rules every program's parser follows: --help (and -h) asks for the
+// program's own text, CLI11's generated help is never shown; and the same
+// words mean the same on every platform (on Windows too, a word that
+// begins with / is a file name, not an option).
+void set_family_rules(CLI::App& app);
 
 // Parses argv into the options of `app`.
 command_line_outcome parse_command_line(CLI::App& app, int argc, const char* const* argv);

@@ -88,7 +88,7 @@ options read_options(int argc, char** argv) {
   std::optional<std::string> svg;
   std::vector<std::string> inputs;
   CLI::App app;
-  use_own_help(app);
+  set_family_rules(app);
   add_checked_option(app, "--config", config, {file_name_text}, "a file name");
   add_checked_option(app, "--svg", svg, {file_name_text}, "a file name");
   app.add_option("input", inputs);

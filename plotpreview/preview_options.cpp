@@ -99,7 +99,7 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
   preview_options& o = parsed.options;
   std::optional<std::string> svg;
   CLI::App app;
-  use_own_help(app);
+  set_family_rules(app);
   add_checked_option(app, "--svg", svg, {file_name_text}, "a file name");
   add_checked_option(app, "--travel", o.travel, {parse_travel_box},
                      "XMIN,XMAX,YMIN,YMAX in mm, each minimum not above its maximum");

@@ -47,9 +47,9 @@ const char* const help_text =
 
 constexpr int slices = 10;
 
-// With the simulated board's log on, each write adds a line to the log (some
-// 1 GB a second of it at full speed): the writes are bounded instead of the
-// time.
+// With the simulated board's log on, each write adds a line to the log
+// (gigabytes in two seconds at the simulated board's speed): the writes are
+// bounded, not only the time.
 constexpr std::int64_t most_logged_calls = 200000;
 
 using steady = std::chrono::steady_clock;
@@ -123,7 +123,7 @@ bool time_slice(double budget, std::int64_t most_calls, slice_figure& figure) {
 int main(int argc, char** argv) {
   std::optional<double> seconds;
   CLI::App app;
-  use_own_help(app);
+  set_family_rules(app);
   add_checked_option(app, "--seconds", seconds, {parse_seconds}, "0.01 to 3600");
   const command_line_outcome outcome = parse_command_line(app, argc, argv);
   if (outcome.help) {
