@@ -1,5 +1,6 @@
 #include "same_file.h"
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -22,9 +23,9 @@ bool names_same_file(const std::string& a, const std::string& b) {
 
 namespace {
 
-bool identity_of(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+bool identity_of(HANDLE handle, FILE_ID_INFO& id) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
-         GetFileInformationByHandle(handle, &info) != 0;
+         GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0;
 }
 
 }  // namespace
@@ -33,22 +34,25 @@ bool names_standard_stream(const std::string& name, standard_stream stream) {
   const DWORD which = stream == standard_stream::input    ? STD_INPUT_HANDLE
                       : stream == standard_stream::output ? STD_OUTPUT_HANDLE
                                                           : STD_ERROR_HANDLE;
-  BY_HANDLE_FILE_INFORMATION open_info;
-  if (!identity_of(GetStdHandle(which), open_info)) {
+  FILE_ID_INFO open_id{};
+  if (!identity_of(GetStdHandle(which), open_id)) {
     return false;  // a console, the null device or no stream: nothing to mix
   }
   const HANDLE named =
       CreateFileW(std::filesystem::path(name).c_str(), 0,
                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  BY_HANDLE_FILE_INFORMATION named_info;
-  const bool known = identity_of(named, named_info);
+  FILE_ID_INFO named_id{};
+  const bool known = identity_of(named, named_id);
   if (named != INVALID_HANDLE_VALUE) {
     CloseHandle(named);
   }
-  return known && named_info.dwVolumeSerialNumber == open_info.dwVolumeSerialNumber &&
-         named_info.nFileIndexHigh == open_info.nFileIndexHigh &&
-         named_info.nFileIndexLow == open_info.nFileIndexLow;
+  // Wine gives a stream inherited from its Unix side no volume: the file's
+  // identifier decides alone then.
+  const bool same_volume = open_id.VolumeSerialNumber == 0 ||
+                           open_id.VolumeSerialNumber == named_id.VolumeSerialNumber;
+  return known && same_volume &&
+         std::memcmp(&open_id.FileId, &named_id.FileId, sizeof open_id.FileId) == 0;
 }
 
 #else
