@@ -8,10 +8,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "command_line.h"
 #include "console_input.h"
 #include "log_reader.h"
 #include "machine_config.h"
@@ -27,8 +29,9 @@ namespace {
 
 using namespace pathreplay;
 
-constexpr const char* usage_text =
-    "Usage: pathreplay [--config FILE] [--svg FILE] LOG_OR_VCD\n"
+constexpr const char* usage_line = "Usage: pathreplay [--config FILE] [--svg FILE] LOG_OR_VCD\n";
+
+constexpr const char* help_text =
     "\n"
     "Replays what the stepper table did from the writes to its port: a board\n"
     "call log (as the simulated board writes with BOARDSIM_LOG) or a value\n"
@@ -44,11 +47,13 @@ constexpr const char* usage_text =
     "  --config FILE  the calibration of the run, \"steps mm dir\" for X then\n"
     "                 Y (default: stepcfg2.txt in the current folder)\n"
     "  --svg FILE     also draws the tool's path, in millimetres, into FILE;\n"
-    "                 never one of the inputs, under any name\n"
+    "                 never one of the inputs nor standard output, under any\n"
+    "                 name\n"
     "  --help         shows this text\n"
     "\n"
     "Exit status: 0 done, 1 bad input or a file that cannot be read or\n"
-    "written, 2 bad usage (--svg naming an input among it).\n";
+    "written, 2 bad usage (--svg naming an input or standard output among\n"
+    "it).\n";
 
 struct options {
   std::string config = machine_config_file_name;
@@ -61,7 +66,14 @@ constexpr const char* program = "pathreplay";
 [[noreturn]] void fail(const std::string& message) { pathreplay::fail(program, message); }
 
 [[noreturn]] void bad_usage(const std::string& message) {
-  std::fprintf(stderr, "pathreplay: %s\n%s", message.c_str(), usage_text);
+  std::fprintf(stderr, "pathreplay: %s\n%s", message.c_str(), usage_line);
+  std::exit(2);
+}
+
+// A --svg that would spoil a file the replay reads or writes: bad usage,
+// told without the help text.
+[[noreturn]] void refuse_picture(const std::string& message) {
+  std::fprintf(stderr, "pathreplay: --svg %s\n", message.c_str());
   std::exit(2);
 }
 
@@ -72,40 +84,44 @@ std::string at(const std::string& file, std::int64_t line, const std::string& me
 
 options read_options(int argc, char** argv) {
   options o;
-  bool have_input = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (word == "--help" || word == "-h") {
-      std::fputs(usage_text, stdout);
-      std::exit(0);
-    }
-    if (word == "--config" || word == "--svg") {
-      if (i + 1 == argc) {
-        bad_usage(std::string(word) + " needs a file name");
-      }
-      (word == "--config" ? o.config : o.svg) = argv[++i];
-    } else if (word.size() > 1 && word[0] == '-') {
-      bad_usage("unknown option " + std::string(word));
-    } else if (have_input) {
-      bad_usage("one log or dump at a time");
-    } else {
-      o.input = word;
-      have_input = true;
-    }
+  std::optional<std::string> config;
+  std::optional<std::string> svg;
+  std::vector<std::string> inputs;
+  CLI::App app;
+  set_family_rules(app);
+  add_checked_option(app, "--config", config, {file_name_text}, "a file name");
+  add_checked_option(app, "--svg", svg, {file_name_text}, "a file name");
+  app.add_option("input", inputs);
+  const command_line_outcome outcome = parse_command_line(app, argc, argv);
+  if (outcome.help) {
+    std::fputs(usage_line, stdout);
+    std::fputs(help_text, stdout);
+    std::exit(0);
   }
-  if (!have_input) {
+  if (!outcome.problem.empty()) {
+    bad_usage(outcome.problem);
+  }
+  if (inputs.empty()) {
     bad_usage("no log or dump named");
   }
+  if (inputs.size() > 1) {
+    bad_usage("one log or dump at a time");
+  }
+  o.input = inputs.front();
+  o.config = config.value_or(machine_config_file_name);
+  o.svg = svg.value_or("");
   // Checked before anything is read or written.
   const auto refuse_output = [&](const std::string& input, const std::string& what) {
     if (!o.svg.empty() && names_same_file(o.svg, input)) {
-      std::fprintf(stderr, "pathreplay: --svg %s names %s %s: the picture would overwrite it\n",
-                   o.svg.c_str(), what.c_str(), input.c_str());
-      std::exit(2);
+      refuse_picture(o.svg + " names " + what + " " + input + ": the picture would overwrite it");
     }
   };
   refuse_output(o.input, "the input");
   refuse_output(o.config, "the calibration");
+  if (!o.svg.empty() && names_standard_stream(o.svg, standard_stream::output)) {
+    refuse_picture(o.svg + " names the summary's standard output: the picture and the summary "
+                           "would be mixed in one file");
+  }
   return o;
 }
 

@@ -313,17 +313,23 @@ void write_picture(const step_path& path, mm_per_step scale, std::string_view ti
   const double end_x = static_cast<double>(end.x) * scale.x;
   const double end_y = static_cast<double>(end.y) * scale.y;
   const double marker = 0.35 * layout.text;
+  // The start is drawn over the end. Where the two would overlap (a path
+  // that returns to its start), the start shrinks so that the end's square
+  // still shows around it.
+  const bool ends_near_start =
+      std::abs(end_x) < 2.0 * marker && std::abs(end_y) < 2.0 * marker;
+  const double start_radius = ends_near_start ? 0.55 * marker : marker;
   std::string extent_text = "X " + number(extent.left) + " to " + number(extent.right) +
                             " mm, Y " + number(extent.bottom) + " to " + number(extent.top) +
                             " mm (" + number(extent.right - extent.left) + " x " +
                             number(extent.top - extent.bottom) + " mm), grid " +
                             number(layout.grid) + " mm";
   svg << "\"/>\n"
-      << "<circle cx=\"0\" cy=\"0\" r=\"" << number(marker)
-      << "\" fill=\"#1a9850\" fill-opacity=\"0.8\"><title>start</title></circle>\n"
       << "<rect x=\"" << number(end_x - marker) << "\" y=\"" << number(svg_y(end_y) - marker)
       << "\" width=\"" << number(2.0 * marker) << "\" height=\"" << number(2.0 * marker)
       << "\" fill=\"#d73027\" fill-opacity=\"0.8\"><title>end</title></rect>\n"
+      << "<circle cx=\"0\" cy=\"0\" r=\"" << number(start_radius)
+      << "\" fill=\"#1a9850\"><title>start</title></circle>\n"
       << "<g font-family=\"sans-serif\" font-size=\"" << text_size << "\" fill=\"#202020\">\n"
       << "<text x=\"" << number(frame.left) << "\" y=\""
       << number(svg_y(frame.top + 2.2 * layout.text)) << "\">" << xml_escaped(title)

@@ -38,30 +38,35 @@ constexpr const char* program = "plotpreview";
 
 [[noreturn]] void fail(const std::string& message) { pathreplay::fail(program, message); }
 
-// A name that leads to the file behind standard input, where the platform
-// has one; empty otherwise.
-std::string standard_input_name() {
-#if defined(_WIN32)
-  return {};
-#else
-  return "/dev/stdin";
-#endif
+// A --svg that would spoil a file the preview reads or writes: bad usage,
+// as in pathreplay.
+[[noreturn]] void refuse_picture(const std::string& svg, const std::string& why) {
+  std::fprintf(stderr, "%s: --svg %s %s\n", program, svg.c_str(), why.c_str());
+  std::exit(2);
 }
 
-void refuse_svg_over_an_input(const std::string& svg, const std::vector<std::string>& inputs) {
+void refuse_svg_over_a_file_in_use(const std::string& svg, const std::vector<std::string>& inputs) {
   using pathreplay::names_same_file;
+  using pathreplay::names_standard_stream;
+  using pathreplay::standard_stream;
   if (names_same_file(svg, machine_config_file_name)) {
-    fail("--svg " + svg + " names the calibration " + machine_config_file_name +
-         ", an input of the preview");
+    refuse_picture(svg, std::string("names the calibration ") + machine_config_file_name +
+                            ", an input of the preview");
   }
   for (const std::string& input : inputs) {
     if (names_same_file(svg, input)) {
-      fail("--svg " + svg + " names " + input + ", an input of the preview");
+      refuse_picture(svg, "names " + input + ", an input of the preview");
     }
   }
-  const std::string in = standard_input_name();
-  if (!in.empty() && names_same_file(svg, in)) {
-    fail("--svg " + svg + " names the file the answers are read from");
+  if (names_standard_stream(svg, standard_stream::input)) {
+    refuse_picture(svg, "names the file the answers are read from");
+  }
+  if (names_standard_stream(svg, standard_stream::output)) {
+    refuse_picture(svg, "names the report's standard output: the picture and the report would "
+                        "be mixed in one file");
+  }
+  if (names_standard_stream(svg, standard_stream::error)) {
+    refuse_picture(svg, "names standard error, where the walk's progress and the messages go");
   }
 }
 
@@ -119,7 +124,7 @@ int main(int argc, char** argv) {
   }
   const preview_options& o = parsed.options;
   if (!o.svg.empty()) {
-    refuse_svg_over_an_input(o.svg, o.figure_arguments);
+    refuse_svg_over_a_file_in_use(o.svg, o.figure_arguments);
   }
   set_early_end_status(1);
 

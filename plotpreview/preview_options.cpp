@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <string_view>
 
+#include "command_line.h"
 #include "figure_table.h"
 
 std::string preview_usage_line() {
@@ -42,8 +42,9 @@ std::string preview_help_text() {
       "  the feed of each axis moving alone, in mm/s.\n"
       "A long walk shows its progress on standard error.\n"
       "\n"
-      "  --svg FILE                 draws the path into FILE, as pathreplay draws it\n"
-      "                             (FILE must not be stepcfg2.txt or the answers)\n"
+      "  --svg FILE                 draws the path into FILE, as pathreplay draws it;\n"
+      "                             never stepcfg2.txt, the answers nor standard\n"
+      "                             output or error, under any name\n"
       "  --travel XMIN,XMAX,YMIN,YMAX\n"
       "                             the travel allowed, in mm from the start: tells\n"
       "                             whether the path stays inside, and if not, where\n"
@@ -55,7 +56,7 @@ std::string preview_help_text() {
       "\n"
       "Exit status: 0 the report was printed; 1 the plotter would refuse the run\n"
       "(its own message on standard output) or a file cannot be written; 2 bad\n"
-      "usage.\n";
+      "usage (--svg naming an input or standard output among it).\n";
   return text;
 }
 
@@ -96,47 +97,24 @@ std::string figure_problem(const preview_options& o) {
 parsed_options parse_preview_options(int argc, const char* const* argv) {
   parsed_options parsed;
   preview_options& o = parsed.options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (word == "--help" || word == "-h") {
-      o.help = true;
-      return parsed;
-    }
-    if (word == "--svg" || word == "--travel" || word == "--call-time") {
-      if (i + 1 == argc) {
-        parsed.problem = std::string(word) + " needs a value";
-        return parsed;
-      }
-      const std::string value = argv[++i];
-      if (word == "--svg") {
-        o.svg = value;
-        if (value.empty()) {
-          parsed.problem = "--svg needs a file name";
-          return parsed;
-        }
-      } else if (word == "--travel") {
-        o.travel = parse_travel_box(value);
-        if (!o.travel) {
-          parsed.problem = "--travel takes XMIN,XMAX,YMIN,YMAX in mm, each minimum not above "
-                           "its maximum, not " + value;
-          return parsed;
-        }
-      } else {
-        o.call_time_us = parse_call_time(value);
-        if (!o.call_time_us) {
-          parsed.problem = "--call-time takes microseconds, 0 to 1000000, not " + value;
-          return parsed;
-        }
-      }
-    } else if (word.size() > 1 && word[0] == '-') {
-      parsed.problem = "unknown option " + std::string(word);
-      return parsed;
-    } else if (o.figure.empty()) {
-      o.figure = word;
-    } else {
-      o.figure_arguments.emplace_back(word);
-    }
+  std::optional<std::string> svg;
+  CLI::App app;
+  set_family_rules(app);
+  add_checked_option(app, "--svg", svg, {file_name_text}, "a file name");
+  add_checked_option(app, "--travel", o.travel, {parse_travel_box},
+                     "XMIN,XMAX,YMIN,YMAX in mm, each minimum not above its maximum");
+  add_checked_option(app, "--call-time", o.call_time_us, {parse_call_time},
+                     "microseconds, 0 to 1000000");
+  // Options may stand before, between or after the figure and its words.
+  app.add_option("figure", o.figure);
+  app.add_option("arguments", o.figure_arguments);
+
+  const command_line_outcome outcome = parse_command_line(app, argc, argv);
+  o.help = outcome.help;
+  o.svg = svg.value_or("");
+  parsed.problem = outcome.problem;
+  if (!o.help && parsed.problem.empty()) {
+    parsed.problem = figure_problem(o);
   }
-  parsed.problem = figure_problem(o);
   return parsed;
 }

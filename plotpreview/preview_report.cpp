@@ -142,7 +142,10 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   text += pulses_line("Y", y);
   text += format("Board calls: %" PRId64 " in all, %" PRId64 " of them in the walk\n",
                  counts.board_calls, run.walk_calls());
-  text += format("Segments: %" PRId64 "\n", run.segments());
+  // A G-code arc is drawn as chords, each a segment of its own: the count
+  // says so, lest it be read as the program's moves.
+  text += format("Segments: %" PRId64 " (straight moves; an arc's chords count one each)\n",
+                 run.segments());
   text += "Path length: " + mm_text(run.path_length_mm()) + " mm\n";
   text += "End point: X " + mm(path.end().x, c.x) + " mm, Y " + mm(path.end().y, c.y) + " mm\n";
   text += "Extent: X " + extent(path.low().x, path.high().x, c.x) + ", Y " +

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "board_output.h"
+#include "command_line.h"
 #include "digital_output_library.h"
 #include "stepper_port.h"
 
@@ -33,7 +35,9 @@ const char* const help_text =
     "\n"
     "Run it once on the table's computer with the board attached; on the\n"
     "simulated board it gives the simulated board's figure (BOARDSIM_CALL_US\n"
-    "makes each of its calls last that long).\n"
+    "makes each of its calls last that long). With the simulated board's log\n"
+    "on (BOARDSIM_LOG), it makes at most 200000 writes, about 4 MB of log,\n"
+    "and says that the log's cost is in the figure.\n"
     "\n"
     "  --seconds SECONDS   how long to measure, 0.01 to 3600\n"
     "  --help              shows this text\n"
@@ -43,6 +47,11 @@ const char* const help_text =
 
 constexpr int slices = 10;
 
+// With the simulated board's log on, each write adds a line to the log
+// (gigabytes in two seconds at the simulated board's speed): the writes are
+// bounded, not only the time.
+constexpr std::int64_t most_logged_calls = 200000;
+
 using steady = std::chrono::steady_clock;
 
 int usage_error(const std::string& problem) {
@@ -51,10 +60,18 @@ int usage_error(const std::string& problem) {
 }
 
 // A finite number of seconds within the bounds, the whole text.
-bool parse_seconds(const char* text, double& seconds) {
+std::optional<double> parse_seconds(const std::string& text) {
   char* end = nullptr;
-  seconds = std::strtod(text, &end);
-  return *text != '\0' && *end == '\0' && seconds >= 0.01 && seconds <= 3600.0;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(seconds >= 0.01 && seconds <= 3600.0)) {
+    return std::nullopt;
+  }
+  return seconds;
+}
+
+bool board_log_is_on() {
+  const char* log = std::getenv("BOARDSIM_LOG");
+  return log != nullptr && *log != '\0';
 }
 
 // Writes line 6 low count times; false when the board refused a write.
@@ -73,10 +90,11 @@ struct slice_figure {
   double seconds = 0.0;
 };
 
-// Writes for about budget seconds, in batches that grow as the time per
-// call shows itself (doubling at most), so that fast calls need few clock
-// reads; a batch is begun only if it fits. At least one write.
-bool time_slice(double budget, slice_figure& figure) {
+// Writes for about budget seconds, or most_calls writes if that comes
+// first, in batches that grow as the time per call shows itself (doubling
+// at most), so that fast calls need few clock reads; a batch is begun only
+// if it fits. At least one write.
+bool time_slice(double budget, std::int64_t most_calls, slice_figure& figure) {
   std::int64_t batch = 1;
   const steady::time_point start = steady::now();
   while (batch > 0) {
@@ -94,6 +112,7 @@ bool time_slice(double budget, slice_figure& figure) {
     batch = fitting < 1.0 ? 0
                           : static_cast<std::int64_t>(std::min(2.0 * static_cast<double>(batch),
                                                                fitting));
+    batch = std::min(batch, most_calls - figure.calls);
   }
   figure.seconds_per_call = figure.seconds / static_cast<double>(figure.calls);
   return true;
@@ -102,24 +121,22 @@ bool time_slice(double budget, slice_figure& figure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  double seconds = 2.0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view word = argv[i];
-    if (word == "--help" || word == "-h") {
-      std::fputs(usage_line, stdout);
-      std::fputs(help_text, stdout);
-      return 0;
-    }
-    if (word != "--seconds") {
-      return usage_error("unknown argument " + std::string(word));
-    }
-    if (i + 1 == argc) {
-      return usage_error("--seconds needs a value");
-    }
-    if (!parse_seconds(argv[++i], seconds)) {
-      return usage_error(std::string("--seconds takes 0.01 to 3600, not ") + argv[i]);
-    }
+  std::optional<double> seconds;
+  CLI::App app;
+  set_family_rules(app);
+  add_checked_option(app, "--seconds", seconds, {parse_seconds}, "0.01 to 3600");
+  const command_line_outcome outcome = parse_command_line(app, argc, argv);
+  if (outcome.help) {
+    std::fputs(usage_line, stdout);
+    std::fputs(help_text, stdout);
+    return 0;
   }
+  if (!outcome.problem.empty()) {
+    return usage_error(outcome.problem);
+  }
+  const bool logged = board_log_is_on();
+  const std::int64_t most_calls_per_slice =
+      logged ? most_logged_calls / slices : std::numeric_limits<std::int64_t>::max();
 
   board_output board;
   stepper_port::port_open(board);
@@ -127,7 +144,7 @@ int main(int argc, char** argv) {
   std::int64_t calls = 0;
   double spent = 0.0;
   for (slice_figure& figure : figures) {
-    if (!time_slice(seconds / slices, figure)) {
+    if (!time_slice(seconds.value_or(2.0) / slices, most_calls_per_slice, figure)) {
       std::fputs("porttime: the board refused a write of line 6: no call time measured\n",
                  stderr);
       return 1;
@@ -144,6 +161,11 @@ int main(int argc, char** argv) {
   std::printf("Wrote line 6 low %lld times in %.3f s\n", static_cast<long long>(calls), spent);
   std::printf("Time per board call: %.4g us (the median of %d slices)\n", per_call_us, slices);
   std::printf("For plotpreview: --call-time %.4g\n", per_call_us);
+  if (logged) {
+    std::printf("The simulated board's log (BOARDSIM_LOG) was on: its cost is in the figure; "
+                "the writes stopped at %lld to keep the log small\n",
+                static_cast<long long>(most_logged_calls));
+  }
   std::fflush(stdout);
   return std::ferror(stdout) != 0 ? 1 : 0;
 }

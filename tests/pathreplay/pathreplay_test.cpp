@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -149,7 +150,9 @@ TEST_F(Pathreplay, BadInputIsNamedWithItsFileAndLine) {
        "pathreplay: stepcfg2.txt: stepsx and mmx give no finite, non-zero millimetres per "
        "step\n"},
       {"an unknown option", config, "a.log", good_log, {"--size", "a.log"}, 2,
-       "pathreplay: unknown option --size\n"},
+       "pathreplay: The following argument was not expected: --size\nUsage: pathreplay "},
+      {"two inputs", config, "a.log", good_log, {"a.log", "a.log"}, 2,
+       "pathreplay: one log or dump at a time\nUsage: pathreplay "},
       {"no input", config, "a.log", good_log, {}, 2, "pathreplay: no log or dump named\n"},
   };
   for (const row& r : rows) {
@@ -258,6 +261,18 @@ TEST_F(Pathreplay, HostileInputEndsInOrder) {
        "cp stepcfg2.txt c.txt && \"$P\" --config c.txt --svg ./c.txt in.log", 2,
        "pathreplay: --svg ./c.txt names the calibration c.txt: the picture would overwrite it\n",
        ""},
+      {"a picture into standard output", config, moves, "\"$P\" --svg /dev/stdout in.log > out.txt",
+       2, "pathreplay: --svg /dev/stdout names the summary's standard output: the picture and the "
+          "summary would be mixed in one file\n", ""},
+      {"a picture into the file standard output goes to", config, moves,
+       "\"$P\" --svg out.txt in.log > out.txt", 2,
+       "pathreplay: --svg out.txt names the summary's standard output: the picture and the "
+       "summary would be mixed in one file\n", ""},
+      {"a picture into standard output, a pipe", config, moves, "\"$P\" --svg /dev/stdout in.log",
+       2, "pathreplay: --svg /dev/stdout names the summary's standard output: the picture and the "
+          "summary would be mixed in one file\n", ""},
+      {"a picture into the null device beside the summary", config, moves,
+       "\"$P\" --svg /dev/null in.log > /dev/null", 0, "", ""},
       {"a run without a board: every call refused", config,
        "cbDeclareRevision 6.1 refused 2\ncbErrHandling 3 0 refused 2\n"
        "cbDConfigPort 0 10 1 refused 2\ncbDBitOut 0 10 2 1 refused 2\n"
@@ -358,48 +373,116 @@ picture read_png(const std::string& path) {
   return result;
 }
 
-// Opaque pixels within a small distance of a colour.
-int pixels_near(const picture& p, int red, int green, int blue) {
+// A rectangle of pixels, right and bottom excluded.
+struct pixel_box {
+  unsigned left = 0;
+  unsigned top = 0;
+  unsigned right = ~0U;
+  unsigned bottom = ~0U;
+};
+
+// Opaque pixels within a small distance of a colour, in the box.
+int pixels_near(const picture& p, int red, int green, int blue, const pixel_box& box = {}) {
   int count = 0;
-  for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) {
-    if (p.rgba[i + 3] > 200 && std::abs(p.rgba[i] - red) < 40 &&
-        std::abs(p.rgba[i + 1] - green) < 40 && std::abs(p.rgba[i + 2] - blue) < 40) {
-      ++count;
+  for (unsigned y = box.top; y < std::min(box.bottom, p.height); ++y) {
+    for (unsigned x = box.left; x < std::min(box.right, p.width); ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * p.width + x) * 4;
+      if (p.rgba[i + 3] > 200 && std::abs(p.rgba[i] - red) < 40 &&
+          std::abs(p.rgba[i + 1] - green) < 40 && std::abs(p.rgba[i + 2] - blue) < 40) {
+        ++count;
+      }
     }
   }
   return count;
 }
 
+// The pixels of the picture's element whose SVG box (x, y, width, height in
+// the document's coordinates) is given, through its viewBox.
+pixel_box pixels_of(const std::string& svg, const picture& png, double x, double y, double width,
+                    double height) {
+  std::smatch view;
+  if (!std::regex_search(svg, view, std::regex(R"re(viewBox="(\S+) (\S+) (\S+) (\S+)")re"))) {
+    ADD_FAILURE() << "no viewBox";
+    return {};
+  }
+  const double per_x = png.width / std::stod(view[3].str());
+  const double per_y = png.height / std::stod(view[4].str());
+  const double left = (x - std::stod(view[1].str())) * per_x;
+  const double top = (y - std::stod(view[2].str())) * per_y;
+  return {static_cast<unsigned>(std::max(0.0, std::floor(left))),
+          static_cast<unsigned>(std::max(0.0, std::floor(top))),
+          static_cast<unsigned>(std::ceil(left + width * per_x)),
+          static_cast<unsigned>(std::ceil(top + height * per_y))};
+}
+
+// The log of a square of side `pulses` steps, X then Y, that returns to
+// its start.
+std::string square_log(int pulses) {
+  std::string log = "cbDConfigPort 0 10 1\ncbDBitOut 0 10 2 1\ncbDBitOut 0 10 5 1\n";
+  const auto side = [&](int step, int dir, int level) {
+    log += "cbDBitOut 0 10 " + std::to_string(dir) + " " + std::to_string(level) + "\n";
+    for (int i = 0; i < pulses; ++i) {
+      log += "cbDBitOut 0 10 " + std::to_string(step) + " 1\ncbDBitOut 0 10 " +
+             std::to_string(step) + " 0\n";
+    }
+  };
+  side(0, 1, 0);  // +X
+  side(3, 4, 1);  // +Y
+  side(0, 1, 1);  // -X
+  side(3, 4, 0);  // -Y
+  return log;
+}
+
 TEST_F(Pathreplay, ThePictureRendersThePathAndItsEnds) {
   write_config(config);
   ASSERT_EQ(run(dragonplot_program(), "1 0.75 1 Y").result.exit_code, 0);
-  const auto r = replay({"--svg", "path.svg", log_path()});
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_TRUE(r.out.ends_with("Picture of the path: path.svg\n")) << r.out;
-  const std::string svg = read(work_folder + "/path.svg");
+  write("square.log", square_log(400));
+  // The second path ends where it started: both markers must show.
+  for (const std::string& input : {log_path(), work_folder + "/square.log"}) {
+    SCOPED_TRACE(input);
+    const auto r = replay({"--svg", "path.svg", input});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with("Picture of the path: path.svg\n")) << r.out;
+    const std::string svg = read(work_folder + "/path.svg");
 
-  // One h or v move per stretch the summary counts.
-  std::smatch stretches;
-  ASSERT_TRUE(std::regex_search(r.out, stretches, std::regex(R"re(one direction\): (\d+))re")));
-  const std::size_t data = svg.find("d=\"M0 0");
-  ASSERT_NE(data, std::string::npos);
-  const std::string moves = svg.substr(data + 7, svg.find('"', data + 3) - (data + 7));
-  EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [](char c) { return c == 'h' || c == 'v'; }),
-            std::stol(stretches[1].str()));
+    // One h or v move per stretch the summary counts.
+    std::smatch stretches;
+    ASSERT_TRUE(std::regex_search(r.out, stretches, std::regex(R"re(one direction\): (\d+))re")));
+    const std::size_t data = svg.find("d=\"M0 0");
+    ASSERT_NE(data, std::string::npos);
+    const std::string moves = svg.substr(data + 7, svg.find('"', data + 3) - (data + 7));
+    EXPECT_EQ(std::count_if(moves.begin(), moves.end(), [](char c) { return c == 'h' || c == 'v'; }),
+              std::stol(stretches[1].str()));
 
-  const auto rendered = process_runner::run(
-      RSVG_CONVERT_PROGRAM, {"-o", work_folder + "/path.png", work_folder + "/path.svg"});
-  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
-  EXPECT_EQ(rendered.err, "");
-  const picture png = read_png(work_folder + "/path.png");
-  std::smatch size;
-  ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(width="(\d+)" height="(\d+)")re")));
-  EXPECT_EQ(png.width, std::stoul(size[1].str()));
-  EXPECT_EQ(png.height, std::stoul(size[2].str()));
-  EXPECT_GT(pixels_near(png, 0x1f, 0x4e, 0x9c), 1000);  // the path's blue line
-  EXPECT_GT(pixels_near(png, 0x1a, 0x98, 0x50), 50);    // the green start
-  EXPECT_GT(pixels_near(png, 0xd7, 0x30, 0x27), 50);    // the red end
-  EXPECT_GT(pixels_near(png, 0xff, 0xff, 0xff), static_cast<int>(png.width * png.height / 2));
+    const auto rendered = process_runner::run(
+        RSVG_CONVERT_PROGRAM, {"-o", work_folder + "/path.png", work_folder + "/path.svg"});
+    ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+    EXPECT_EQ(rendered.err, "");
+    const picture png = read_png(work_folder + "/path.png");
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex(R"re(width="(\d+)" height="(\d+)")re")));
+    EXPECT_EQ(png.width, std::stoul(size[1].str()));
+    EXPECT_EQ(png.height, std::stoul(size[2].str()));
+    EXPECT_GT(pixels_near(png, 0x1f, 0x4e, 0x9c), 1000);  // the path's blue line
+    // Each marker shows within its own place, whatever lies over it.
+    std::smatch start;
+    ASSERT_TRUE(std::regex_search(
+        svg, start, std::regex(R"re(<circle cx="(\S+)" cy="(\S+)" r="(\S+)"[^>]*><title>start)re")));
+    const double r_start = std::stod(start[3].str());
+    const pixel_box start_box = pixels_of(svg, png, std::stod(start[1].str()) - r_start,
+                                          std::stod(start[2].str()) - r_start, 2 * r_start,
+                                          2 * r_start);
+    std::smatch end;
+    ASSERT_TRUE(std::regex_search(
+        svg, end,
+        std::regex(R"re(<rect x="(\S+)" y="(\S+)" width="(\S+)" height="(\S+)"[^>]*><title>end)re")));
+    const pixel_box end_box =
+        pixels_of(svg, png, std::stod(end[1].str()), std::stod(end[2].str()),
+                  std::stod(end[3].str()), std::stod(end[4].str()));
+    EXPECT_GT(pixels_near(png, 0x1a, 0x98, 0x50, start_box), 10);  // the green start
+    EXPECT_GT(pixels_near(png, 0xd7, 0x30, 0x27, end_box), 10);    // the red end
+    EXPECT_GT(pixels_near(png, 0xff, 0xff, 0xff), static_cast<int>(png.width * png.height / 2));
+  }
 }
 
 }  // namespace

@@ -31,10 +31,12 @@ TEST_F(Porttime, MeasuresTheBoardsCallWritingLineSixLowOnly) {
       run(PORTTIME_PROGRAM, "", {{"BOARDSIM_CALL_US", "250"}}, {"--seconds", "0.1"});
   ASSERT_EQ(slow.result.exit_code, 0) << slow.result.err;
   // Every call spins 250 us on the clock: never less. The upper bound
-  // leaves room for a busy machine.
+  // catches a figure in the wrong unit (250000 in nanoseconds) and leaves
+  // room for a busy machine, where the wall clock runs on while the
+  // program waits for a core (1582 us seen at load 14).
   const double figure = printed_call_time(slow.result.out);
   EXPECT_GE(figure, 250.0) << slow.result.out;
-  EXPECT_LT(figure, 1000.0) << slow.result.out;
+  EXPECT_LT(figure, 25000.0) << slow.result.out;
   EXPECT_EQ(slow.port, "00100100");
   ASSERT_GT(slow.log.size(), 3U);
   EXPECT_EQ(std::vector<std::string>(slow.log.begin(), slow.log.begin() + 3),
@@ -50,6 +52,26 @@ TEST_F(Porttime, MeasuresTheBoardsCallWritingLineSixLowOnly) {
   ASSERT_EQ(fast.result.exit_code, 0) << fast.result.err;
   EXPECT_GT(printed_call_time(fast.result.out), 0.0) << fast.result.out;
   EXPECT_LT(printed_call_time(fast.result.out), 5.0) << fast.result.out;
+}
+
+TEST_F(Porttime, WithTheLogOnMakesABoundedNumberOfWritesAndSaysTheLogIsInTheFigure) {
+  // The simulated board's calls take nanoseconds: a tenth of a second of
+  // them unbounded would log millions of lines.
+  const program_run logged = run(PORTTIME_PROGRAM, "", {}, {"--seconds", "0.1"});
+  ASSERT_EQ(logged.result.exit_code, 0) << logged.result.err;
+  static const std::regex writes(R"(Wrote line 6 low (\d+) times)");
+  const double made = number_after(logged.result.out, writes);
+  EXPECT_GT(made, 0.0) << logged.result.out;
+  EXPECT_LE(made, 200000.0) << logged.result.out;
+  EXPECT_EQ(static_cast<double>(logged.log.size()), made + 3.0);  // the port's set-up
+  EXPECT_NE(logged.result.out.find("(BOARDSIM_LOG) was on: its cost is in the figure"),
+            std::string::npos)
+      << logged.result.out;
+  EXPECT_GT(printed_call_time(logged.result.out), 0.0) << logged.result.out;
+
+  const program_run unlogged = run(PORTTIME_PROGRAM, "", {{"BOARDSIM_LOG", ""}}, {"--seconds", "0.01"});
+  ASSERT_EQ(unlogged.result.exit_code, 0) << unlogged.result.err;
+  EXPECT_EQ(unlogged.result.out.find("BOARDSIM_LOG"), std::string::npos) << unlogged.result.out;
 }
 
 TEST_F(Estimate, FollowsTheBoardsTimePerCall) {

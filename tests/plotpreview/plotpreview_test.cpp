@@ -179,25 +179,79 @@ TEST_F(Plotpreview, DrawsThePictureThatPathreplayDrawsFromTheRun) {
   EXPECT_EQ(drawn, read("replay.svg"));
 }
 
-TEST_F(Plotpreview, APictureNeverOverwritesAnInput) {
+TEST_F(Plotpreview, APictureNeverGoesIntoAFileThePreviewReadsOrPrintsTo) {
   write_config(demo_config);
-  std::ofstream(work_folder + "/answers.txt") << "5 0.75 0\n";
-  const std::pair<std::vector<std::string>, std::string> rows[] = {
-      {{"dragon", "--svg", "stepcfg2.txt"}, "names the calibration stepcfg2.txt"},
-      {{"dragon", "--svg", "./stepcfg2.txt"}, "names the calibration stepcfg2.txt"},
-      {{"dragon", "--svg", "/dev/stdin"}, "names the file the answers are read from"},
+  // Standard input is the answers file itself, as a shell's < gives it.
+  const std::pair<std::string, std::string> rows[] = {
+      {"\"$P\" dragon --svg stepcfg2.txt < answers.txt", "names the calibration stepcfg2.txt"},
+      {"\"$P\" dragon --svg ./stepcfg2.txt < answers.txt", "names the calibration stepcfg2.txt"},
+      {"\"$P\" dragon --svg /dev/stdin < answers.txt", "names the file the answers are read from"},
+      {"\"$P\" dragon --svg answers.txt < answers.txt", "names the file the answers are read from"},
+      {"\"$P\" dragon --svg /dev/stdout < answers.txt > out.txt",
+       "names the report's standard output: the picture and the report would be mixed"},
+      {"\"$P\" dragon --svg out.txt < answers.txt > out.txt",
+       "names the report's standard output: the picture and the report would be mixed"},
+      {"\"$P\" dragon --svg /dev/stderr < answers.txt 2> out.txt; s=$?; cat out.txt >&2; exit $s",
+       "names standard error, where the walk's progress and the messages go"},
   };
-  for (const auto& [args, problem] : rows) {
-    // Standard input is the answers file itself, as a shell's < gives it.
-    std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" < answers.txt", PLOTPREVIEW_PROGRAM};
-    words.insert(words.end(), args.begin(), args.end());
-    const auto r = process_runner::run("/bin/sh", words, {}, {}, work_folder);
-    EXPECT_EQ(r.exit_code, 1) << args[2];
+  for (const auto& [command, problem] : rows) {
+    SCOPED_TRACE(command);
+    std::ofstream(work_folder + "/answers.txt") << "5 0.75 0\n";
+    const auto r = process_runner::run("/bin/sh", {"-c", command}, {{"P", PLOTPREVIEW_PROGRAM}},
+                                       {}, work_folder);
+    EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find(problem), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(read("stepcfg2.txt"), demo_config);
+    EXPECT_EQ(read("answers.txt"), "5 0.75 0\n");
+    EXPECT_EQ(read("out.txt").find("<svg"), std::string::npos);
   }
-  EXPECT_EQ(read("stepcfg2.txt"), demo_config);
-  EXPECT_EQ(read("answers.txt"), "5 0.75 0\n");
+  // The report to a pipe, the picture beside it: both whole.
+  const auto piped = process_runner::run(
+      "/bin/sh", {"-c", "\"$P\" dragon --svg p.svg < answers.txt | cat > out.txt"},
+      {{"P", PLOTPREVIEW_PROGRAM}}, {}, work_folder);
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_TRUE(read("out.txt").ends_with("Picture of the path: p.svg\n")) << read("out.txt");
+  EXPECT_TRUE(read("p.svg").ends_with("</svg>\n"));
+}
+
+// One mistake of usage, one exit status, in both programs that draw a
+// picture: 2, nothing printed on standard output and no picture begun.
+TEST_F(Plotpreview, TheSameMistakeOfUsageEndsItAndPathreplayAlike) {
+  write_config(demo_config);
+  std::ofstream(work_folder + "/answers.txt") << "0 0.75 0 Y\n";
+  ASSERT_EQ(run(dragonplot_program(), "0 0.75 0 Y\n").result.exit_code, 0);
+  std::filesystem::copy_file(log_path(), work_folder + "/in.log");
+  const struct {
+    const char* what;
+    std::string options;  // before the input: "dragon < answers.txt" or "in.log"
+    std::string redirection;
+  } rows[] = {
+      {"an unknown option", "--size 3", ""},
+      {"--svg without its file", "--svg", ""},
+      {"an empty --svg", "--svg ''", ""},
+      {"--svg twice", "--svg a.svg --svg path.svg", ""},
+      {"--svg over the calibration", "--svg stepcfg2.txt", ""},
+      {"--svg over standard output by its name", "--svg /dev/stdout", "> out.txt"},
+      {"--svg over standard output, a file", "--svg out.txt", "> out.txt"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const std::string& program : {std::string(PLOTPREVIEW_PROGRAM) + " dragon",
+                                       std::string(PATHREPLAY_PROGRAM)}) {
+      SCOPED_TRACE(program);
+      const std::string input = program.ends_with("dragon") ? " < answers.txt" : " in.log";
+      std::filesystem::remove(work_folder + "/path.svg");
+      const auto r = process_runner::run(
+          "/bin/sh", {"-c", program + " " + row.options + input + " " + row.redirection}, {}, {},
+          work_folder);
+      EXPECT_EQ(r.exit_code, 2) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(std::filesystem::exists(work_folder + "/path.svg"));
+      EXPECT_EQ(read("out.txt").find("<svg"), std::string::npos);
+      EXPECT_EQ(read("stepcfg2.txt"), demo_config);
+    }
+  }
 }
 
 TEST_F(Plotpreview, APictureTheNumbersCannotHoldIsRefusedBeforeAnythingIsWritten) {

@@ -39,6 +39,7 @@ TEST(PreviewOptions, OptionsGoBeforeOrAfterTheFigure) {
   EXPECT_FALSE(plain.options.travel);
   EXPECT_FALSE(plain.options.call_time_us);
   EXPECT_TRUE(parse({"spiral", "--help"}).options.help);
+  EXPECT_TRUE(parse({"--fast", "-h"}).options.help);
 
   const parsed_options file = parse({"gcode", "--svg", "a.svg", "part.nc"});
   ASSERT_EQ(file.problem, "");
@@ -58,8 +59,11 @@ TEST(PreviewOptions, BadUsageIsNamed) {
       {{"spiral", "dragon"}, "spiral takes no arguments, not dragon"},
       {{"gcode"}, "gcode takes one FILE"},
       {{"gcode", "a.nc", "b.nc"}, "gcode takes one FILE"},
-      {{"spiral", "--fast"}, "unknown option --fast"},
-      {{"spiral", "--svg"}, "--svg needs a value"},
+      {{"spiral", "--fast"}, "The following argument was not expected: --fast"},
+      {{"spiral", "--svg"}, "--svg: 1 required TEXT missing"},
+      {{"spiral", "--svg", "a.svg", "--svg", "b.svg"}, "--svg: At Most 1 required but received 2"},
+      {{"spiral", "--call-time", "1", "--call-time", "1"},
+       "--call-time: At Most 1 required but received 2"},
       {{"spiral", "--svg", ""}, "--svg needs a file name"},
       {{"spiral", "--travel", "1,2"}, "--travel takes XMIN,XMAX,YMIN,YMAX in mm, each minimum not above its maximum, not 1,2"},
       {{"spiral", "--call-time", "-1"}, "--call-time takes microseconds, 0 to 1000000, not -1"},
