@@ -102,8 +102,8 @@ TEST(GcodeReader, SummaryCountsWhatWasReadAndIgnored) {
   EXPECT_EQ(s.dwells, 2);
   EXPECT_EQ(s.dwell_seconds, 1.75);
   EXPECT_EQ(s.state_codes, 11);
-  //                         Z  F  S  T  H  K  M3 M4 M5 M6 M7 M8 M9
-  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+  //                         Z  F  S  T  H  K  M3 M4 M5 M6 M7 M8 M9 M300
+  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
   static_assert(std::size(ignored) == static_cast<std::size_t>(ignored_word::count));
   for (int k = 0; k < static_cast<int>(ignored_word::count); ++k) {
     EXPECT_EQ(s.ignored[k], ignored[k]) << ignored_word_names[k];
