@@ -18,7 +18,7 @@
 #include "run_exit.h"
 #include "settings_options.h"
 
-const char* const gcodeplot_usage_line = "Usage: gcodeplot [OPTIONS] FILE\n";
+const char* const gcodeplot_usage_line = "Usage: gcodeplot FILE\n";
 
 const char* const gcodeplot_help_text =
     "\n"
@@ -191,8 +191,8 @@ void print_lift_summary(const gcode_path& path) {
   std::printf("Tool lift:           read %s (G0 always up)\n", lift_rule_text(summary.lift));
   std::printf("Strokes:             %6" PRId64 " (%" PRId64 " lifts)\n", figures.strokes,
               figures.lifts);
-  std::printf("Drawn:               %10.1f mm\n", figures.drawn_mm);
-  std::printf("Travel:              %10.1f mm\n", figures.travel_mm);
+  std::printf("Drawn:               %.1f mm\n", figures.drawn_mm);
+  std::printf("Travel:              %.1f mm\n", figures.travel_mm);
   std::printf("Settle waits:        %.3f s down, %.3f s up\n", path.settings.lift_down_settle,
               path.settings.lift_up_settle);
 }

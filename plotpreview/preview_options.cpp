@@ -73,6 +73,20 @@ std::optional<double> parse_call_time(const std::string& text) {
   return value + 0.0;
 }
 
+// Whether a figure takes arguments: its plotter's options (a G-code
+// program's table settings) are then its own too, and the plotter's
+// reading of them checks them.
+bool takes_arguments(const std::string& figure) {
+  for (const figure_name& name : table_figure_names()) {
+    if (figure == name.figure) {
+      return *name.arguments != '\0';
+    }
+  }
+  return false;
+}
+
+bool is_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
 // The figure named, with as many arguments as it takes; empty when so.
 std::string figure_problem(const preview_options& o) {
   std::string names;
@@ -82,7 +96,11 @@ std::string figure_problem(const preview_options& o) {
       continue;
     }
     const bool takes_file = *name.arguments != '\0';
-    if (o.figure_arguments.size() == (takes_file ? 1U : 0U)) {
+    // With options among them, the figure's own reading checks its words.
+    const bool options = std::any_of(o.figure_arguments.begin(), o.figure_arguments.end(),
+                                     [](const std::string& word) { return is_option(word); });
+    const std::size_t count = o.figure_arguments.size();
+    if (takes_file ? (count == 1 || (options && count > 1)) : count == 0) {
       return {};
     }
     return takes_file ? o.figure + " takes one " + name.arguments
@@ -128,7 +146,7 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
           return parsed;
         }
       }
-    } else if (word.size() > 1 && word[0] == '-') {
+    } else if (is_option(word) && !takes_arguments(o.figure)) {
       parsed.problem = "unknown option " + std::string(word);
       return parsed;
     } else if (o.figure.empty()) {
