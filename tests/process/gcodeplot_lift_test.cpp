@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& out, const level_run& run) {
 
 struct lift_reading {
   std::vector<level_run> runs;
-  int level_at_power_down = -1;  // line 7 when X_ON is first written low
+  int level_at_power_down = -1;  // line 7 when X_ON is first written low after a pulse
   int raises = 0;                // writes of line 7 high
 };
 
@@ -57,7 +57,8 @@ lift_reading read_lift(const std::vector<std::string>& log) {
     const bool rising = levels[line] == 0 && level == 1;
     levels[line] = level;
     reading.raises += line == stepper_port::TOOL_DOWN && level == 1 ? 1 : 0;
-    if (line == stepper_port::X_ON && level == 0 && reading.level_at_power_down < 0) {
+    const bool walked = !reading.runs.empty();
+    if (walked && line == stepper_port::X_ON && level == 0 && reading.level_at_power_down < 0) {
       reading.level_at_power_down = levels[stepper_port::TOOL_DOWN];
     }
     if (rising && (line == stepper_port::X_STEP || line == stepper_port::Y_STEP)) {
@@ -218,11 +219,18 @@ TEST_F(GcodeplotLift, NoPulseBeforeTheLiftHasSettled) {
   }
 }
 
-// A stop raises the tool while it waits, and a run that ends there leaves
-// it up with the drivers on; a move beyond the step range is refused with
-// the tool never lowered.
-TEST_F(GcodeplotLift, TheToolIsUpAtStopsAndRefusals) {
+// A program that ends drawing has its tool raised before the drivers go
+// off; a stop raises the tool while it waits, and a run that ends there
+// leaves it up with the drivers on; a move beyond the step range is
+// refused with the tool never lowered.
+TEST_F(GcodeplotLift, TheToolIsUpAtTheEndStopsAndRefusals) {
   write_config(config);
+  write_file("end.nc", "G0 X1\nG1 X2\n");
+  const program_run ended = plot("end.nc", quick_lift);
+  EXPECT_EQ(ended.result.exit_code, 0) << ended.result.out << ended.result.err;
+  EXPECT_EQ(read_lift(ended.log).runs, (std::vector<level_run>{{0, 200}, {1, 200}}));
+  EXPECT_EQ(read_lift(ended.log).level_at_power_down, 0);
+
   write_file("stop.nc", "G1 X1\nM0\nG1 X3\n");
   const program_run stopped = plot("stop.nc", quick_lift);
   EXPECT_EQ(stopped.result.exit_code, 3) << stopped.result.out << stopped.result.err;
