@@ -80,8 +80,7 @@ struct gcode_reader::state {
   // return that takes Z home: the tool counts as up), the spindle and its
   // speed, and M300's pen.
   bool z_known = false;
-  double z = 0.0;               // program units as millimetres, offset applied
-  double z_offset = 0.0;        // table = program + offset (G92 Z)
+  double z = 0.0;               // in the program's coordinates, as millimetres
   bool spindle_on = false;
   bool speed_zero = false;
   bool pen_down = false;
@@ -471,7 +470,10 @@ bool gcode_reader::state::act_set_position() {
   const word* y = line[word_group::y];
   if (x == nullptr && y == nullptr) {
     const word* code = line[word_group::non_modal];
-    return fail("%s: %s needs X or Y", shown(code->text).c_str(), shown(code->text).c_str());
+    if (line[word_group::z] != nullptr) {
+      return true;  // the height only, which the lift's words read
+    }
+    return fail("%s: %s needs X, Y or Z", shown(code->text).c_str(), shown(code->text).c_str());
   }
   // The tool stays; the program's coordinates of its point change.
   offset_x = x != nullptr ? at_x - x->value * unit() : offset_x;
@@ -595,16 +597,15 @@ bool gcode_reader::state::act_lift_words(word_effect special) {
   if (height == nullptr) {
     return true;
   }
-  const double mm = height->value * unit();
-  if (special == word_effect::set_position) {
-    z_offset = z_known ? z - mm : z_offset;
-    return true;
-  }
   if (special == word_effect::go_to_origin || special == word_effect::machine_coordinates) {
     z_known = false;  // Z goes home, which is up
     return true;
   }
-  z = incremental ? (z_known ? z + mm : mm) : mm + z_offset;
+  // The paper is at the program's Z 0: G92 Z names the height the tool is
+  // at, as an absolute Z does.
+  const double mm = height->value * unit();
+  const bool relative = incremental && special != word_effect::set_position;
+  z = relative ? (z_known ? z + mm : mm) : mm;
   z_known = true;
   result.program.summary.z_above |= z > 0.0;
   result.program.summary.z_at_or_below |= z <= 0.0;
