@@ -338,6 +338,29 @@ TEST_F(GcodeplotLift, BadSettingsAreRefusedBeforeThePortIsTouched) {
   }
 }
 
+// G4 P is read in seconds; a dwell that only makes sense in milliseconds
+// (as operators write one after each lift for other controllers) is
+// named before the run is confirmed.
+TEST_F(GcodeplotLift, DwellsThatLookLikeMillisecondsAreWarnedOf) {
+  const std::pair<const char*, bool> rows[] = {
+      {"G1 X1\nG4 P0.2\nG1 X2\nG4 P150\n", true},
+      {"G1 X1\nG4 P9.5\n", false},
+  };
+  for (const auto& [program, warned] : rows) {
+    SCOPED_TRACE(program);
+    write_config(config);
+    write_file("part.nc", program);
+    const program_run declined = run(program_file("gcodeplot"), "0 n\n", {}, {"part.nc"});
+    EXPECT_EQ(declined.result.exit_code, 1);
+    const std::string& out = declined.result.out;
+    EXPECT_EQ(out.find("Warning: the dwell at line 4 waits 150.000 s. G4 P is read in seconds") !=
+                  std::string::npos,
+              warned)
+        << out;
+    EXPECT_EQ(out.find("Warning") != std::string::npos, warned) << out;
+  }
+}
+
 TEST_F(GcodeplotLift, HelpListsEverySetting) {
   const program_run help = run(program_file("gcodeplot"), "", {}, {"--help"});
   EXPECT_EQ(help.result.exit_code, 0);
