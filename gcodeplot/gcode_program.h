@@ -15,7 +15,7 @@
 
 enum class gcode_move_kind : std::uint8_t {
   line,     // G1
-  rapid,    // G0: always made with the tool up
+  rapid,    // G0: travel, with the tool up on a table with a lift
   arc_cw,   // G2, about the centre
   arc_ccw,  // G3
   dwell,    // G4: no motion; the tool waits dwell_seconds
