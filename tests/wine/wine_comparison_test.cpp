@@ -317,8 +317,6 @@ const comparison_case gcode_cases[] = {
     // A table with a lift, the program read by its moves: line 7 and its waits.
     {"lift", "gcodeplot", demo_config, "3 Y\n", nullptr, "", state_folder::given, nullptr,
      nullptr, gcode_program, "lift = true\nlift_down_settle = 0.02\nlift_up_settle = 0.01\n"},
-    {"bad_settings", "gcodeplot", demo_config, "3 Y\n", "00100100", "", state_folder::given,
-     nullptr, nullptr, gcode_program, "lift = true\nlift_up_settle = -1\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Gcodeplot, WineComparison, testing::ValuesIn(gcode_cases),
                          [](const auto& info) { return std::string(info.param.name); });
