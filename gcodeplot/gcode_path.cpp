@@ -16,6 +16,7 @@
 #include "delay_prompt.h"
 #include "gcode_reader.h"
 #include "run_exit.h"
+#include "settings_options.h"
 
 const char* const gcodeplot_usage_line = "Usage: gcodeplot FILE\n";
 
@@ -37,10 +38,19 @@ const char* const gcodeplot_help_text =
     "start (the table has no homing; with X or Y, those axes through the\n"
     "point given); with Z alone they, and G53, move nothing. M0 pauses the\n"
     "run until Enter is pressed; M1 too with --optional-stop, else it is\n"
-    "skipped. Ignored and counted: Z F S T H K M3 M4 M5 M6 M7 M8 M9 (no Z\n"
-    "axis, spindle, coolant or tool changer; the speed is the delay). The\n"
-    "table has no tool lift: rapid moves draw too. plotpreview gcode FILE\n"
-    "shows the run first.\n"
+    "skipped. Ignored and counted: Z F S T H K M3 M4 M5 M6 M7 M8 M9 M300\n"
+    "(no Z axis, spindle, coolant or tool changer; the speed is the delay),\n"
+    "but for the words of the lift rule on a table with a tool lift.\n"
+    "\n"
+    "Tool lift (lift = true, or --lift): line 7 high lowers the tool. A rapid\n"
+    "move (G0) always travels with the tool up; otherwise the program is\n"
+    "read by the first of these rules that fits it: Z, when Z goes both\n"
+    "above 0 (up) and to 0 or below (down); M300 S30 down, M300 S50 up;\n"
+    "M3 or M4 down, M5 or S0 up; else G1, G2 and G3 draw. After each change\n"
+    "the run waits lift_down_settle or lift_up_settle before moving on. The\n"
+    "tool is up before the first move, at each program stop and at the end.\n"
+    "Without a lift, rapid moves draw too. plotpreview gcode FILE shows the\n"
+    "run first.\n"
     "\n"
     "Options:\n"
     "  --optional-stop  optional stops (M1) pause the run as M0 does\n"
@@ -103,6 +113,8 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   options.add_flag("-h,--help", help);
   options.add_flag("--optional-stop", path.optional_stops);
   options.add_option("FILE", file);
+  settings_options settings;
+  add_settings_options(options, settings);
   try {
     options.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
   } catch (const CLI::ParseError& refusal) {
@@ -111,11 +123,19 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   if (help) {
     std::fputs(gcodeplot_usage_line, stdout);
     std::fputs(gcodeplot_help_text, stdout);
+    std::fputs(("\n" + settings_help()).c_str(), stdout);
     std::exit(0);
   }
   if (file.empty()) {
     bad_usage("no program named");
   }
+  const settings_reading in_force = settings_in_force(settings);
+  if (!in_force.problem.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", in_force.problem.c_str());
+    std::exit(1);
+  }
+  path.settings = in_force.settings;
   gcode_prepare(path, file.c_str());
 }
 
@@ -132,11 +152,13 @@ void gcode_prepare(gcode_path& path, const char* file_name) {
 
 namespace {
 
-void print_ignored_words(const gcode_summary& summary) {
+// The words that mean nothing on this table: with a lift, the words of the
+// program's lift rule mean something.
+void print_ignored_words(const gcode_summary& summary, bool lift) {
   std::fputs("Ignored words:       ", stdout);
   const char* separator = "";
   for (int k = 0; k < static_cast<int>(ignored_word::count); ++k) {
-    if (summary.ignored[k] > 0) {
+    if (summary.ignored[k] > 0 && !(lift && means_the_lift(static_cast<ignored_word>(k), summary.lift))) {
       std::printf("%s%s %" PRId64, separator, ignored_word_names[k], summary.ignored[k]);
       separator = ", ";
     }
@@ -147,6 +169,47 @@ void print_ignored_words(const gcode_summary& summary) {
                "   and its speed is the delay below)\n",
                stdout);
   }
+}
+
+const char* lift_rule_text(lift_rule rule) {
+  switch (rule) {
+    case lift_rule::z: return "by Z: above 0 up, at or below 0 down";
+    case lift_rule::m300: return "by M300: S30 down, S50 up";
+    case lift_rule::spindle: return "by M3/M5: M3 or M4 down, M5 or S0 up";
+    case lift_rule::moves: break;
+  }
+  return "by the moves: G0 up, G1 G2 G3 down";
+}
+
+void print_lift_summary(const gcode_path& path) {
+  const gcode_summary& summary = path.program.summary;
+  if (!path.settings.lift) {
+    std::fputs("The table has no tool lift: rapid moves (G0) draw like G1.\n", stdout);
+    return;
+  }
+  const lift_figures figures = measure_lifts(path.program);
+  std::printf("Tool lift:           read %s (G0 always up)\n", lift_rule_text(summary.lift));
+  std::printf("Strokes:             %6" PRId64 " (%" PRId64 " lifts)\n", figures.strokes,
+              figures.lifts);
+  std::printf("Drawn:               %.1f mm\n", figures.drawn_mm);
+  std::printf("Travel:              %.1f mm\n", figures.travel_mm);
+  std::printf("Settle waits:        %.3f s down, %.3f s up\n", path.settings.lift_down_settle,
+              path.settings.lift_up_settle);
+}
+
+// A dwell this long was most likely written in milliseconds, for a
+// controller that reads G4 P so.
+constexpr double dwell_worth_a_warning = 10.0;
+
+void print_dwell_warning(const gcode_summary& summary) {
+  if (summary.longest_dwell < dwell_worth_a_warning) {
+    return;
+  }
+  std::printf("Warning: the dwell at line %d waits %.3f s. G4 P is read in seconds here;\n"
+              "  if the program was written for a controller that reads it in milliseconds,\n"
+              "  change its dwells (a lift's waits are the settings lift_down_settle and\n"
+              "  lift_up_settle).\n",
+              summary.longest_dwell_line, summary.longest_dwell);
 }
 
 }  // namespace
@@ -175,8 +238,9 @@ std::int32_t gcode_dialogue(gcode_path& path) {
                 summary.optional_stops,
                 path.optional_stops ? "M1 pauses too" : "M1 skipped without --optional-stop");
   }
-  print_ignored_words(summary);
-  std::fputs("The table has no tool lift: rapid moves (G0) draw like G1.\n", stdout);
+  print_ignored_words(summary, path.settings.lift);
+  print_dwell_warning(summary);
+  print_lift_summary(path);
 
   path.delay = ask_stepper_delay();
   std::fputs("\n\n", stdout);
@@ -197,6 +261,8 @@ void gcode_setup(gcode_path& path, const motion_state& motion) {
   }
   path.walk = gcode_walk_state{};
   path.walk.optional_stops = path.optional_stops;
+  path.walk.lift = {path.settings.lift, path.settings.lift_down_settle,
+                    path.settings.lift_up_settle};
 }
 
 void print_gcode_progress(std::size_t index, const gcode_move& move, const motion_state& motion) {

@@ -22,18 +22,31 @@
 #include "gcode_program.h"
 #include "motion_state.h"
 #include "run_output.h"
+#include "stepper_port.h"
+#include "table_settings.h"
+#include "tool_lift.h"
+
+// The tool lift as a walk uses it: whether the table has one, and the
+// waits after lowering and raising the tool, in seconds.
+struct gcode_lift {
+  bool fitted = false;
+  double down_settle = 0.0;
+  double up_settle = 0.0;
+};
 
 // Where the walk is: the next move and the end of the last move in
 // millimetres (where the next arc starts); the tool's whole steps are the
 // motion state's. Whether optional stops (M1) pause too, and whether the
 // line of the answer before the walk has been read to its end (a pause
-// waits for a line of its own).
+// waits for a line of its own). The lift, and whether the tool is down.
 struct gcode_walk_state {
   std::size_t next = 0;
   double x_mm = 0.0;
   double y_mm = 0.0;
   bool optional_stops = false;
   bool answer_line_read = false;
+  gcode_lift lift;
+  bool tool_down = false;
 };
 
 struct gcode_path {
@@ -42,6 +55,7 @@ struct gcode_path {
   gcode_walk_state walk;
   std::int32_t delay = 0;
   bool optional_stops = false;  // --optional-stop
+  table_settings settings;      // steptable.toml with the options laid over it
 };
 
 // The exit status of a run ended at a program stop by the end of input:
@@ -61,10 +75,13 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
 extern const char* const gcodeplot_usage_line;
 extern const char* const gcodeplot_help_text;
 
-// The command line, before the port is touched: [--optional-stop] FILE, or
-// --help; an option is one line here and one in the help text. From here
-// on every early end has exit status 1. Bad usage: the option library's
-// message and the usage line on standard error, and exit status 2.
+// The command line, before the port is touched: [--optional-stop]
+// [table settings] FILE, or --help; an option is one line here and one in
+// the help text. From here on every early end has exit status 1. Bad
+// usage: the option library's message and the usage line on standard
+// error, and exit status 2. Then the table's settings (steptable.toml, the
+// options over it): refused settings end the run with their message and
+// exit status 1, before the port is touched.
 void gcode_arguments(gcode_path& path, figure_arguments arguments);
 
 // Reads the file. A file that cannot be read or a line refused: the
@@ -88,11 +105,26 @@ void gcode_closing(const gcode_path& path, const motion_state& motion);
 // gcode_stopped_status.
 void wait_at_gcode_stop(gcode_walk_state& walk, const gcode_move& move, const motion_state& motion);
 
+// Lowers or raises the tool when it is not already where it must be, and
+// waits for it to settle before anything moves. Nothing on a table
+// without a lift.
+template <walk_output Output>
+void set_tool(Output& out, gcode_walk_state& walk, bool down) {
+  if (!walk.lift.fitted || walk.tool_down == down) {
+    return;
+  }
+  stepper_port::set_line(out, stepper_port::TOOL_DOWN, down ? 1 : 0);
+  walk.tool_down = down;
+  out.dwell(down ? walk.lift.down_settle : walk.lift.up_settle);
+}
+
 // The walk: every move in order, a progress line before every
 // gcode_progress_every-th (the first before any) when the output is on the
 // table, and a wait at each program stop on the table. An output that
 // learns_moves learns each move, its kind (rapid or not) included, before
-// its segments.
+// its segments. With a lift, the tool goes down right before a drawn
+// move, once the travel before it has brought it there, and up before
+// travel, before a program stop and at the end.
 template <walk_output Output>
 void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_state& walk,
                         motion_state& motion) {
@@ -104,6 +136,7 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
         print_gcode_progress(walk.next, move, motion);
       }
     }
+    set_tool(out, walk, tool_down_for(move, walk.tool_down));
     if constexpr (learns_moves<Output, gcode_move>) {
       out.move_begins(move);  // e.g. a picture that draws rapid moves apart
     }
@@ -129,4 +162,5 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
     walk.y_mm = move.y;
     ++walk.next;
   }
+  set_tool(out, walk, false);
 }

@@ -15,7 +15,7 @@
 
 enum class gcode_move_kind : std::uint8_t {
   line,     // G1
-  rapid,    // G0: drawn like G1, since the table cannot lift the tool
+  rapid,    // G0: travel, with the tool up on a table with a lift
   arc_cw,   // G2, about the centre
   arc_ccw,  // G3
   dwell,    // G4: no motion; the tool waits dwell_seconds
@@ -33,6 +33,11 @@ struct gcode_move {
   double centre_y = 0.0;
   std::int32_t line = 0;  // the program line it comes from, from 1
   gcode_move_kind kind = gcode_move_kind::line;
+  // Which of the program's ways of lowering the tool had it down for this
+  // move (lift_signal bits, tool_lift.h), and whether the tool draws it
+  // by the rule the program is read by.
+  std::uint8_t down_by = 0;
+  bool draws = false;
 };
 
 // The figure the memory use of a program is stated in.
@@ -52,10 +57,23 @@ inline bool moves_the_tool(gcode_move_kind kind) {
 
 // The words that mean nothing on this table, in the order the summary
 // lists them.
-enum class ignored_word { Z, F, S, T, H, K, M3, M4, M5, M6, M7, M8, M9, count };
+// On a table with a tool lift, the words of the lift rule the program is
+// read by mean the lift instead (tool_lift.h).
+enum class ignored_word { Z, F, S, T, H, K, M3, M4, M5, M6, M7, M8, M9, M300, count };
 
 inline constexpr const char* ignored_word_names[static_cast<int>(ignored_word::count)] = {
-    "Z", "F", "S", "T", "H", "K", "M3", "M4", "M5", "M6", "M7", "M8", "M9"};
+    "Z", "F", "S", "T", "H", "K", "M3", "M4", "M5", "M6", "M7", "M8", "M9", "M300"};
+
+// How a program says where its tool is down, in the order of precedence:
+// a program whose Z goes both above 0 and to 0 or below is read by Z;
+// else one with M300 by M300; else one with M3 or M4 by the spindle; else
+// by its moves alone. In every rule a rapid move (G0) travels up.
+enum class lift_rule : std::uint8_t {
+  z,        // Z above 0 up, at or below 0 down (CAM tools, SVG converters)
+  m300,     // M300 S30 down, M300 S50 up (a pen-plotter extension of Inkscape)
+  spindle,  // M3 or M4 with S not 0 down; M5 or S0 up (laser and servo senders)
+  moves,    // G0 travels, G1 G2 G3 draw
+};
 
 struct gcode_summary {
   std::int32_t lines = 0;          // lines read, up to the end code if any
@@ -71,6 +89,11 @@ struct gcode_summary {
   std::int64_t ignored[static_cast<int>(ignored_word::count)] = {};
   std::string program_number;      // "O1001" when the program starts with one
   bool ended_by_code = false;      // M2 or M30 met; later lines not read
+  double longest_dwell = 0.0;      // seconds
+  std::int32_t longest_dwell_line = 0;
+  bool z_above = false;            // a Z above 0 met
+  bool z_at_or_below = false;      // a Z at or below 0 met
+  lift_rule lift = lift_rule::moves;
 };
 
 // The moves of a program in one block of memory, grown with realloc: where
@@ -94,6 +117,7 @@ class gcode_moves {
   bool empty() const { return size_ == 0; }
   std::size_t capacity() const { return capacity_; }
   const gcode_move& operator[](std::size_t k) const { return data_[k]; }
+  gcode_move& operator[](std::size_t k) { return data_[k]; }
   const gcode_move* data() const { return data_; }
   const gcode_move* begin() const { return data_; }
   const gcode_move* end() const { return data_ + size_; }

@@ -5,6 +5,7 @@
 #include "gcode_reader.h"
 
 #include "gcode_words.h"
+#include "tool_lift.h"
 
 #include <algorithm>
 #include <charconv>
@@ -75,6 +76,15 @@ struct gcode_reader::state {
   double offset_y = 0.0;
   double largest_mm = 0.0;      // the largest coordinate or offset met yet, in size
 
+  // The lift's words in force: the height (none before a Z, or after a
+  // return that takes Z home: the tool counts as up), the spindle and its
+  // speed, and M300's pen.
+  bool z_known = false;
+  double z = 0.0;               // in the program's coordinates, as millimetres
+  bool spindle_on = false;
+  bool speed_zero = false;
+  bool pen_down = false;
+
   std::string compact;          // the current line: no comments, no white space
   word words[64];               // the current line's words
   int word_count = 0;
@@ -97,6 +107,8 @@ struct gcode_reader::state {
   bool act_go_to_origin();
   bool act_motion();
   bool act_stop();
+  bool act_lift_words(word_effect special);
+  std::uint8_t down_by() const;
   bool end_point(const word* x, const word* y, double& end_x, double& end_y);
   bool add_move(const gcode_move& move);
   bool add_straight(double x, double y, word_effect kind);
@@ -309,6 +321,7 @@ bool gcode_reader::state::add_straight(double x, double y, word_effect kind) {
   move.x = x;
   move.y = y;
   move.kind = kind == word_effect::rapid ? gcode_move_kind::rapid : gcode_move_kind::line;
+  move.down_by = down_by();
   ++result.program.summary.straight;
   result.program.summary.rapid += kind == word_effect::rapid ? 1 : 0;
   if (!add_move(move)) {
@@ -442,8 +455,13 @@ bool gcode_reader::state::act_dwell() {
   move.y = at_y;
   move.dwell_seconds = p->value;
   move.line = line_number;
-  ++result.program.summary.dwells;
-  result.program.summary.dwell_seconds += p->value;
+  gcode_summary& summary = result.program.summary;
+  ++summary.dwells;
+  summary.dwell_seconds += p->value;
+  if (p->value > summary.longest_dwell) {
+    summary.longest_dwell = p->value;
+    summary.longest_dwell_line = line_number;
+  }
   return add_move(move);
 }
 
@@ -452,7 +470,10 @@ bool gcode_reader::state::act_set_position() {
   const word* y = line[word_group::y];
   if (x == nullptr && y == nullptr) {
     const word* code = line[word_group::non_modal];
-    return fail("%s: %s needs X or Y", shown(code->text).c_str(), shown(code->text).c_str());
+    if (line[word_group::z] != nullptr) {
+      return true;  // the height only, which the lift's words read
+    }
+    return fail("%s: %s needs X, Y or Z", shown(code->text).c_str(), shown(code->text).c_str());
   }
   // The tool stays; the program's coordinates of its point change.
   offset_x = x != nullptr ? at_x - x->value * unit() : offset_x;
@@ -521,6 +542,7 @@ bool gcode_reader::state::act_motion() {
   move.x = end_x;
   move.y = end_y;
   move.kind = clockwise ? gcode_move_kind::arc_cw : gcode_move_kind::arc_ccw;
+  move.down_by = down_by();
   if (!arc_centre(code != nullptr ? *code : named, clockwise, end_x, end_y, move) || !add_move(move)) {
     return false;
   }
@@ -547,6 +569,47 @@ bool gcode_reader::state::act_stop() {
   move.y = at_y;
   move.line = line_number;
   return add_move(move);
+}
+
+std::uint8_t gcode_reader::state::down_by() const {
+  return static_cast<std::uint8_t>((z_known && z <= 0.0 ? down_by_z : 0) |
+                                   (pen_down ? down_by_m300 : 0) |
+                                   (spindle_on && !speed_zero ? down_by_spindle : 0));
+}
+
+// The spindle, its speed and the pen act before the line's motion, and the
+// height is where the line's move ends.
+bool gcode_reader::state::act_lift_words(word_effect special) {
+  if (const word* spindle = line[word_group::spindle]) {
+    spindle_on = spindle->row->effect == word_effect::spindle_on;
+  }
+  const word* s = line[word_group::s];
+  if (const word* pen = line[word_group::pen]) {
+    if (s == nullptr || (s->value != 30.0 && s->value != 50.0)) {
+      return fail("%s: M300 takes S30 (tool down) or S50 (tool up)",
+                  shown(s != nullptr ? s->text : pen->text).c_str());
+    }
+    pen_down = s->value == 30.0;
+  } else if (s != nullptr) {
+    speed_zero = s->value == 0.0;
+  }
+  const word* height = line[word_group::z];
+  if (height == nullptr) {
+    return true;
+  }
+  if (special == word_effect::go_to_origin || special == word_effect::machine_coordinates) {
+    z_known = false;  // Z goes home, which is up
+    return true;
+  }
+  // The paper is at the program's Z 0: G92 Z names the height the tool is
+  // at, as an absolute Z does.
+  const double mm = height->value * unit();
+  const bool relative = incremental && special != word_effect::set_position;
+  z = relative ? (z_known ? z + mm : mm) : mm;
+  z_known = true;
+  result.program.summary.z_above |= z > 0.0;
+  result.program.summary.z_at_or_below |= z <= 0.0;
+  return true;
 }
 
 // The words act in the standard order: units and distance mode, a dwell,
@@ -592,6 +655,9 @@ bool gcode_reader::state::act() {
   }
   if (motion_word != nullptr) {
     motion = motion_word->row->effect;
+  }
+  if (!act_lift_words(special)) {
+    return false;
   }
   const bool moved = special == word_effect::set_position    ? act_set_position()
                      : special == word_effect::go_to_origin ? act_go_to_origin()
@@ -674,6 +740,7 @@ gcode_reading gcode_reader::finish() {
   if (!s.result.error.empty()) {
     s.result.program = gcode_program{};
   }
+  mark_drawn_moves(s.result.program);
   s.result.program.moves.shrink_to_fit();
   return std::move(s.result);
 }

@@ -12,7 +12,7 @@
 // Mist and flood coolant (M7, M8) may share a line, as RS274/NGC allows.
 enum class word_group : std::uint8_t {
   motion, non_modal, plane, units, distance, arc_distance, feed_mode, cutter, tool_length,
-  coordinates, path, stopping, spindle, tool_change, mist, flood, coolant_off,
+  coordinates, path, stopping, spindle, tool_change, mist, flood, coolant_off, pen,
   x, y, i, j, r, p, n, o, z, f, s, t, h, k,
   count
 };
@@ -24,7 +24,11 @@ enum class word_effect : std::uint8_t {
   inches, millimetres, absolute, incremental,
   stop, optional_stop, end_program,
   state,     // the table is always in that state: accepted
-  ignored,   // means nothing on this table (no Z, spindle, coolant, tools)
+  spindle_on, spindle_off,  // M3 M4, M5: the tool down or up where no Z lifts it
+  pen,       // M300: the tool down (S30) or up (S50) where no Z lifts it
+  z,         // the height: up above 0, down at or below 0
+  speed,     // S: the spindle's speed; S0 raises a tool the spindle lowers
+  ignored,   // means nothing on this table (no spindle, coolant, tools)
   value,     // a number the line's codes use (X Y I J R P)
   skipped,   // a line number or a program number
 };

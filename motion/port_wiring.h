@@ -22,13 +22,19 @@ enum line : int {
   Y_DIR = 4,   // Y direction line
   Y_ON = 5,    // Y driver enable
   SPARE_6 = 6, // not connected: only ever written low
-  SPARE_7 = 7, // not connected: only ever written low
+  // The tool lift (a solenoid's or a servo driver's input): high lowers
+  // the tool onto the paper, low raises it, so a port with every line low
+  // leaves the tool up. Only gcodeplot, on a table whose settings say it
+  // has a lift, ever writes it high; on a table without one it is spare.
+  TOOL_DOWN = 7,
+  SPARE_7 = TOOL_DOWN,  // its name where no lift is fitted, as traces name it
 };
 
 inline constexpr int line_count = 8;
 
 // Each line's name, as traces and replays show it: line_names[X_STEP] is
-// "X_STEP".
+// "X_STEP". Line 7 keeps the name it had before the lift was wired, so
+// that traces written before and after read alike.
 inline constexpr const char* line_names[line_count] = {
     "X_STEP", "X_DIR", "X_ON", "Y_STEP", "Y_DIR", "Y_ON", "SPARE_6", "SPARE_7"};
 

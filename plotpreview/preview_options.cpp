@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "command_line.h"
 #include "figure_table.h"
@@ -74,6 +77,20 @@ std::optional<double> parse_call_time(const std::string& text) {
   return value + 0.0;
 }
 
+// Whether a figure takes arguments: its plotter's options (a G-code
+// program's table settings) are then its own too, and the plotter's
+// reading of them checks them.
+bool takes_arguments(const std::string& figure) {
+  for (const figure_name& name : table_figure_names()) {
+    if (figure == name.figure) {
+      return *name.arguments != '\0';
+    }
+  }
+  return false;
+}
+
+bool is_option(std::string_view word) { return word.size() > 1 && word[0] == '-'; }
+
 // The figure named, with as many arguments as it takes; empty when so.
 std::string figure_problem(const preview_options& o) {
   std::string names;
@@ -83,7 +100,11 @@ std::string figure_problem(const preview_options& o) {
       continue;
     }
     const bool takes_file = *name.arguments != '\0';
-    if (o.figure_arguments.size() == (takes_file ? 1U : 0U)) {
+    // With options among them, the figure's own reading checks its words.
+    const bool options = std::any_of(o.figure_arguments.begin(), o.figure_arguments.end(),
+                                     [](const std::string& word) { return is_option(word); });
+    const std::size_t count = o.figure_arguments.size();
+    if (takes_file ? (count == 1 || (options && count > 1)) : count == 0) {
       return {};
     }
     return takes_file ? o.figure + " takes one " + name.arguments
@@ -109,9 +130,37 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
   app.add_option("figure", o.figure);
   app.add_option("arguments", o.figure_arguments);
 
-  const command_line_outcome outcome = parse_command_line(app, argc, argv);
+  // A figure that takes arguments reads its plotter's options too (a G-code
+  // program's table settings): after its name, every word that is not one
+  // of the preview's own options, with its value, is the figure's.
+  std::vector<const char*> preview_words{argc > 0 ? argv[0] : "plotpreview"};
+  std::vector<std::string> figure_words;
+  std::string figure;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    const bool own = word == "--svg" || word == "--travel" || word == "--call-time";
+    const bool own_with_value = word.starts_with("--svg=") || word.starts_with("--travel=") ||
+                                word.starts_with("--call-time=");
+    if (own || own_with_value || word == "--help" || word == "-h") {
+      preview_words.push_back(argv[i]);
+      if (own && i + 1 < argc) {
+        preview_words.push_back(argv[++i]);
+      }
+    } else if (figure.empty() && !is_option(word)) {
+      figure = word;
+      preview_words.push_back(argv[i]);
+    } else if (!figure.empty() && takes_arguments(figure)) {
+      figure_words.emplace_back(word);
+    } else {
+      preview_words.push_back(argv[i]);
+    }
+  }
+
+  const command_line_outcome outcome =
+      parse_command_line(app, static_cast<int>(preview_words.size()), preview_words.data());
   o.help = outcome.help;
   o.svg = svg.value_or("");
+  o.figure_arguments.insert(o.figure_arguments.end(), figure_words.begin(), figure_words.end());
   parsed.problem = outcome.problem;
   if (!o.help && parsed.problem.empty()) {
     parsed.problem = figure_problem(o);

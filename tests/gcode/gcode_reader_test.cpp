@@ -102,8 +102,8 @@ TEST(GcodeReader, SummaryCountsWhatWasReadAndIgnored) {
   EXPECT_EQ(s.dwells, 2);
   EXPECT_EQ(s.dwell_seconds, 1.75);
   EXPECT_EQ(s.state_codes, 11);
-  //                         Z  F  S  T  H  K  M3 M4 M5 M6 M7 M8 M9
-  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1};
+  //                         Z  F  S  T  H  K  M3 M4 M5 M6 M7 M8 M9 M300
+  const std::int64_t ignored[] = {2, 2, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0};
   static_assert(std::size(ignored) == static_cast<std::size_t>(ignored_word::count));
   for (int k = 0; k < static_cast<int>(ignored_word::count); ++k) {
     EXPECT_EQ(s.ignored[k], ignored[k]) << ignored_word_names[k];
@@ -179,7 +179,7 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
            row{"G1 X1 P2\n", "p.nc:1: P2: P belongs to G4 (a dwell) or G64"},
            row{"G4\n", "p.nc:1: G4: a dwell needs its time in seconds (P)"},
            row{"G4 P-1\n", "p.nc:1: P-1: a dwell of 0 to 86400 seconds"},
-           row{"G92\n", "p.nc:1: G92: G92 needs X or Y"},
+           row{"G92\n", "p.nc:1: G92: G92 needs X, Y or Z"},
            row{"G0 G92 X1\n", "p.nc:1: G0: G92 and G0 on one line both take X and Y"},
            row{"G1 X1 (open comment\n", "p.nc:1: (open comment: a comment not closed on its line"},
            row{"G1 X1 (a (b) c) Y1\n",

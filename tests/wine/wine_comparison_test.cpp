@@ -59,6 +59,7 @@ struct comparison_case {
   // A G-code program: written as part.nc into the working folder, whose
   // name is then the program's one argument.
   const char* gcode = nullptr;
+  const char* settings = nullptr;  // steptable.toml; null: no such file
 };
 
 // The program's arguments: the G-code file, if the case has one.
@@ -120,6 +121,9 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
     }
     if (c.gcode != nullptr) {
       write_file(folder / "work" / "part.nc", c.gcode);
+    }
+    if (c.settings != nullptr) {
+      write_file(folder / "work" / "steptable.toml", c.settings);
     }
     fs::remove(state / "board0-port10");
     if (c.port_before != nullptr) {
@@ -310,6 +314,9 @@ const comparison_case gcode_cases[] = {
      nullptr, gcode_program},
     {"not_confirmed", "gcodeplot", demo_config, "3 n\n", "11111111", "", state_folder::given,
      nullptr, nullptr, gcode_program},
+    // A table with a lift, the program read by its moves: line 7 and its waits.
+    {"lift", "gcodeplot", demo_config, "3 Y\n", nullptr, "", state_folder::given, nullptr,
+     nullptr, gcode_program, "lift = true\nlift_down_settle = 0.02\nlift_up_settle = 0.01\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Gcodeplot, WineComparison, testing::ValuesIn(gcode_cases),
                          [](const auto& info) { return std::string(info.param.name); });
