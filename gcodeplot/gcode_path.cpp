@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 
+#include "command_line.h"
 #include "console_input.h"
 #include "delay_prompt.h"
 #include "gcode_reader.h"
@@ -107,24 +107,24 @@ namespace {
 void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   set_early_end_status(1);  // a refused or unconfirmed run is not a success
   CLI::App options;
-  options.set_help_flag();  // the help is the program's own text
-  bool help = false;
+  set_family_rules(options);
   std::string file;
-  options.add_flag("-h,--help", help);
   options.add_flag("--optional-stop", path.optional_stops);
   options.add_option("FILE", file);
   settings_options settings;
   add_settings_options(options, settings);
-  try {
-    options.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
-  } catch (const CLI::ParseError& refusal) {
-    bad_usage(refusal.what());
-  }
-  if (help) {
+  std::vector<const char*> words{""};  // in place of the program name, which CLI11 skips
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  const command_line_outcome outcome =
+      parse_command_line(options, static_cast<int>(words.size()), words.data());
+  if (outcome.help) {
     std::fputs(gcodeplot_usage_line, stdout);
     std::fputs(gcodeplot_help_text, stdout);
     std::fputs(("\n" + settings_help()).c_str(), stdout);
     std::exit(0);
+  }
+  if (!outcome.problem.empty()) {
+    bad_usage(outcome.problem);
   }
   if (file.empty()) {
     bad_usage("no program named");
