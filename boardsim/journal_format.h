@@ -26,7 +26,9 @@ struct journal_header {
 inline constexpr char journal_magic[24] = "boardsim journal 1\n";
 inline constexpr std::uint64_t journal_appending = std::uint64_t{1} << 63U;
 inline constexpr std::size_t journal_records_at = 4096;
-inline constexpr std::size_t journal_records_size = 64 * 1024;
+// A buffer of 64 KiB, and up to 4 MiB more kept while another process
+// holds the file.
+inline constexpr std::size_t journal_records_size = 64 * 1024 + 4 * 1024 * 1024;
 // A journal is named after its file: "LOG.PID.journal".
 inline constexpr std::string_view journal_suffix = ".journal";
 

@@ -53,22 +53,25 @@ void record_buffer::write_from_now_on(const char* function) {
 
 void record_buffer::flush(const char* function, int wait_ms) {
   const std::size_t size = used_;
-  used_ = 0;
   if (write_failed_ || (size == 0 && (kept_ == nullptr || kept_->empty()))) {
   } else if (kept_ != nullptr && !kept_->empty()) {
     kept_->append(buffer_, size);
     write_kept(kept_->data(), kept_->size(), function, wait_ms);
-  } else {
-    write_kept(buffer_, size, function, wait_ms);
+  } else if (write_kept(buffer_, size, function, wait_ms)) {
+    flush_at_ = size + buffer_size;  // kept in the journal, tried again further on
+    return;
   }
   // Appended, kept in memory for a held file, or dropped after a failure:
   // the journal holds none of them any more.
+  used_ = 0;
+  flush_at_ = buffer_size;
   std::atomic_ref<std::uint64_t>(*length_).store(0, std::memory_order_release);
 }
 
 // Writes data (the buffer, or the kept records with the buffer after them),
-// or keeps it while another process holds the file.
-void record_buffer::write_kept(const char* data, std::size_t size,
+// or keeps it while another process holds the file: in the journal, where
+// the buffer is (true), or in memory.
+bool record_buffer::write_kept(const char* data, std::size_t size,
                                const char* function, int wait_ms) {
   std::string error;
   // The journal is marked while its own records are appended to the file
@@ -80,8 +83,11 @@ void record_buffer::write_kept(const char* data, std::size_t size,
       if (kept_ != nullptr) {
         kept_->clear();
       }
-      return;
+      return false;
     case append_result::busy:
+      if (mark != nullptr && wait_ms == 0 && size + buffer_size <= journal_records_size) {
+        return true;
+      }
       if (kept_ == nullptr) {
         // Never freed, like the path: records may come until the very end.
         kept_ = new std::string;
@@ -96,7 +102,7 @@ void record_buffer::write_kept(const char* data, std::size_t size,
         divert(function, "while " + std::to_string(kept_limit >> 20U) +
                              " MiB of this process's records waited");
       }
-      return;
+      return false;
     case append_result::failed:
       break;
   }
@@ -107,6 +113,7 @@ void record_buffer::write_kept(const char* data, std::size_t size,
   report_condition(function, std::string("cannot write ") + what_ + " " +
                                  (side_path_ != nullptr ? side_path_ : path_) + ": " + error +
                                  "; later records are dropped");
+  return false;
 }
 
 // The file has stayed locked by another process: this process's records,

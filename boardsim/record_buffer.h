@@ -30,7 +30,7 @@ class record_buffer {
   // Room for a record of at most size characters (far less than the
   // buffer), to be ended by commit().
   char* reserve(std::size_t size, const char* function) {
-    if (buffer_size - used_ < size) {
+    if (flush_at_ - used_ < size) {
       flush(function);
     }
     return buffer_ + used_;
@@ -50,15 +50,16 @@ class record_buffer {
   // Writes what is gathered, and every later record at once.
   void write_from_now_on(const char* function);
 
-  static constexpr std::size_t buffer_size = journal_records_size;
+  static constexpr std::size_t buffer_size = 64 * 1024;
   static constexpr std::size_t kept_limit = 4 * 1024 * 1024;
+  static_assert(journal_records_size == buffer_size + kept_limit);
   static constexpr int end_wait_ms = 2000;
 
  private:
   void flush(const char* function) { flush(function, write_at_once_ ? end_wait_ms : 0); }
   void flush(const char* function, int wait_ms);
   void divert(const char* function, const std::string& how_long);
-  void write_kept(const char* data, std::size_t size, const char* function,
+  bool write_kept(const char* data, std::size_t size, const char* function,
                   int wait_ms);
 
   const char* what_;
@@ -66,6 +67,9 @@ class record_buffer {
   const char* side_path_ = nullptr;  // the side file once records go there
   record_file file_;
   std::size_t used_ = 0;
+  // Where the next append is tried: a buffer further on while the journal
+  // keeps the records that wait for another process's turn.
+  std::size_t flush_at_ = buffer_size;
   char* buffer_ = in_memory_;            // the journal's records, or in_memory_
   std::uint64_t* length_ = &unjournaled_length_;  // the journal's status
   std::uint64_t unjournaled_length_ = 0;

@@ -32,7 +32,7 @@ namespace {
 
 // A journal does not fit under a file-size limit of less than its size.
 const std::string no_journal_under_limit =
-    "cannot reserve its 69632 bytes on the disk: File too large; records are gathered "
+    "cannot reserve its 4263936 bytes on the disk: File too large; records are gathered "
     "in memory, and a kill loses them";
 
 using namespace std::chrono_literals;
@@ -284,8 +284,10 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
       {"a log write failing partway (file size limit)",
        [&] { write_file(log_path(), "cbErrHandling 3 0\n"); }, long_run,
        {.variables = {log_on}, .file_size_limit = 100000}, nullptr, 0, ok(2),
-       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
-                               ": File too large; later records are dropped"),
+       report("cbDConfigPort", "cannot make the journal of the log (BOARDSIM_LOG) " + log +
+                                   ": " + no_journal_under_limit) +
+           report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                                   ": File too large; later records are dropped"),
        [&] {
          const std::string text = read_file(log_path());
          EXPECT_TRUE(whole_records(text, is_log_record));

@@ -1,7 +1,10 @@
 // The records of a killed process: kept in its journal, read by pathreplay
 // after the file's own lines, and folded into the log by the next program
 // that appends to it, each record exactly once.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -111,6 +114,22 @@ TEST_F(journal, AProgramKilledAfterItsCallNLeavesExactlyItsFirstNCalls) {
     // The log's journals folded, the trace's left for the next trace.
     EXPECT_EQ(journals().size(), 1U);
   }
+}
+
+TEST_F(journal, RecordsWaitingForAnotherProcessToLetGoOfTheLogOutliveAKill) {
+  write_file(log_path(), "");
+  const int held = ::open(log_path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);  // as an appender stopped in its turn
+  // Some 9 of the 64 KiB buffers wait, far short of the side file's 4 MiB.
+  const auto killed = drive("config 0 10 1 pulses 20000 0",
+                            {{"BOARDSIM_LOG", log_path().string()}, {"BOARDSIM_FAULT", "kill:30001"}});
+  ::close(held);
+  ASSERT_EQ(killed.signal, SIGKILL);
+  EXPECT_EQ(killed.err, "");
+  EXPECT_EQ(read_file(log_path()), "");
+  ASSERT_EQ(drive("config 0 10 1", with_log()).exit_code, 0);
+  EXPECT_EQ(read_file(log_path()), first_calls(30001) + "cbDConfigPort 0 10 1\n");
 }
 
 TEST_F(journal, ANormalEndLeavesNoJournal) {
