@@ -3,6 +3,7 @@
 #include "journal.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -152,6 +153,7 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   char* const copy = new char[journal_path.size() + 1];
   std::memcpy(copy, journal_path.c_str(), journal_path.size() + 1);
   made = {header, bytes + journal_records_at, created.handle, copy};
+  static_assert(offsetof(journal_header, status) + sizeof header->status == journal_records_at);
   return true;
 }
 

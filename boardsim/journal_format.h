@@ -23,9 +23,13 @@ struct journal_header {
   std::uint64_t status;
 };
 
+// The records follow the header at once: the status is the eight bytes
+// before them, found from the records without a pointer of its own.
+inline constexpr std::size_t journal_records_at = sizeof(journal_header);
+static_assert(journal_records_at % 8 == 0);
+
 inline constexpr char journal_magic[24] = "boardsim journal 1\n";
 inline constexpr std::uint64_t journal_appending = std::uint64_t{1} << 63U;
-inline constexpr std::size_t journal_records_at = 4096;
 // A buffer of 64 KiB, and up to 4 MiB more kept while another process
 // holds the file.
 inline constexpr std::size_t journal_records_size = 64 * 1024 + 4 * 1024 * 1024;

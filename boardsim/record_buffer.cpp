@@ -35,7 +35,6 @@ void record_buffer::attach(const record_file& file, const std::string& path,
   std::string error;
   if (create_journal(path, file_, journal_, error)) {
     buffer_ = journal_.records;
-    length_ = &journal_.header->status;
   } else {
     report_condition(function, std::string("cannot make the journal of ") + what_ + " " +
                                    path + ": " + error +
@@ -47,8 +46,7 @@ void record_buffer::write_from_now_on(const char* function) {
   write_at_once_ = true;
   flush(function, end_wait_ms);
   remove_journal(journal_);
-  buffer_ = in_memory_;
-  length_ = &unjournaled_length_;
+  buffer_ = in_memory_ + status_size;
 }
 
 void record_buffer::flush(const char* function, int wait_ms) {
@@ -65,7 +63,7 @@ void record_buffer::flush(const char* function, int wait_ms) {
   // the journal holds none of them any more.
   used_ = 0;
   flush_at_ = buffer_size;
-  std::atomic_ref<std::uint64_t>(*length_).store(0, std::memory_order_release);
+  std::atomic_ref<std::uint64_t>(status()).store(0, std::memory_order_release);
 }
 
 // Writes data (the buffer, or the kept records with the buffer after them),

@@ -39,7 +39,7 @@ class record_buffer {
     used_ = static_cast<std::size_t>(end - buffer_);
     // After the record's bytes: a kill leaves the journal holding whole
     // records. A plain store, no system call.
-    std::atomic_ref<std::uint64_t>(*length_).store(used_, std::memory_order_release);
+    std::atomic_ref<std::uint64_t>(status()).store(used_, std::memory_order_release);
     if (write_at_once_) {
       flush(function);
     }
@@ -56,6 +56,9 @@ class record_buffer {
   static constexpr int end_wait_ms = 2000;
 
  private:
+  static constexpr std::size_t status_size = sizeof(std::uint64_t);
+  std::uint64_t& status() { return *reinterpret_cast<std::uint64_t*>(buffer_ - status_size); }
+
   void flush(const char* function) { flush(function, write_at_once_ ? end_wait_ms : 0); }
   void flush(const char* function, int wait_ms);
   void divert(const char* function, const std::string& how_long);
@@ -70,14 +73,14 @@ class record_buffer {
   // Where the next append is tried: a buffer further on while the journal
   // keeps the records that wait for another process's turn.
   std::size_t flush_at_ = buffer_size;
-  char* buffer_ = in_memory_;            // the journal's records, or in_memory_
-  std::uint64_t* length_ = &unjournaled_length_;  // the journal's status
-  std::uint64_t unjournaled_length_ = 0;
+  // The journal's records, or in_memory_'s; either way the records'
+  // length (the journal's status) is the eight bytes before them.
+  char* buffer_ = in_memory_ + status_size;
   journal journal_;
   bool write_at_once_ = false;
   bool write_failed_ = false;
   std::string* kept_ = nullptr;  // records waiting for the file's lock
-  char in_memory_[buffer_size] = {};
+  alignas(std::uint64_t) char in_memory_[status_size + buffer_size] = {};
 };
 
 }  // namespace boardsim

@@ -32,7 +32,7 @@ namespace {
 
 // A journal does not fit under a file-size limit of less than its size.
 const std::string no_journal_under_limit =
-    "cannot reserve its 4263936 bytes on the disk: File too large; records are gathered "
+    "cannot reserve its 4259896 bytes on the disk: File too large; records are gathered "
     "in memory, and a kill loses them";
 
 using namespace std::chrono_literals;
