@@ -21,7 +21,9 @@ TEST_F(side_file, ASideFileThatCannotBeBesideTheLogGoesToTheStateFolder) {
     bool through_descriptor;  // BOARDSIM_LOG=/dev/fd/3, the log on descriptor 3
   };
   const std::vector<row> rows{
-      {"a name too long for the process id", std::string(250, 'a'), false},
+      // 254 characters: with a dot and any process id, past the 255 a
+      // file name may hold.
+      {"a name too long for the process id", std::string(254, 'a'), false},
       {"a log named by its descriptor", "calls.log", true},
   };
   const std::string run = "config 0 10 1 bit 0 10 1 1";
