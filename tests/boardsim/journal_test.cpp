@@ -132,6 +132,26 @@ TEST_F(journal, RecordsWaitingForAnotherProcessToLetGoOfTheLogOutliveAKill) {
   EXPECT_EQ(read_file(log_path()), first_calls(30001) + "cbDConfigPort 0 10 1\n");
 }
 
+TEST_F(journal, AJournalThatCannotBeBesideTheLogIsFoldedFromTheStateFolder) {
+  // Too long a name for a dot and a process id after it.
+  const fs::path log = root() / std::string(254, 'a');
+  const auto killed = drive("config 0 10 1 pulses 100 0",
+                            {{"BOARDSIM_LOG", log.string()}, {"BOARDSIM_FAULT", "kill:150"}});
+  ASSERT_EQ(killed.signal, SIGKILL);
+  EXPECT_EQ(killed.err, "");
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(state_folder())) {
+    if (entry.path().extension() == ".journal") {
+      kept.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(kept.size(), 1U);
+  EXPECT_EQ(kept[0].filename().string().rfind("log.", 0), 0U);
+  ASSERT_EQ(drive("config 0 10 1", {{"BOARDSIM_LOG", log.string()}}).exit_code, 0);
+  EXPECT_EQ(read_file(log), first_calls(150) + "cbDConfigPort 0 10 1\n");
+  EXPECT_FALSE(fs::exists(kept[0]));
+}
+
 TEST_F(journal, ANormalEndLeavesNoJournal) {
   const auto r = drive("config 0 10 1 pulses 5000 0",
                        {{"BOARDSIM_LOG", log_path().string()},
