@@ -168,11 +168,20 @@ TEST_F(journal, AProgramKilledFromOutsideLeavesALogEndingAtTheStateFilesLevels) 
     const int delay = milliseconds(random);
     SCOPED_TRACE("killed after " + std::to_string(delay) + " ms");
     remove_records();
-    // Each call lasts 5 us more, spun after it has acted and been logged,
+    const fs::path go = root() / "go";
+    fs::remove(go);
+    fs::remove(root() / "go.ready");
+    // Each call lasts 50 us more, spun after it has acted and been logged,
     // as on a real board: a kill lands almost always between calls.
-    auto child = start_driver("config 0 10 1 bit 0 10 2 1 pulses 1000000 0 pulses 1000000 3",
+    auto child = start_driver("config 0 10 1 bit 0 10 2 1 await " + go.string() +
+                                  " pulses 1000000 0 pulses 1000000 3",
                               {{"BOARDSIM_LOG", log_path().string()},
-                               {"BOARDSIM_CALL_US", "5"}});
+                               {"BOARDSIM_CALL_US", "50"}});
+    // Killed while it pulses, however slowly it started.
+    for (int i = 0; i < 20000 && !fs::exists(root() / "go.ready"); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    write_file(go, "");
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     child.signal(SIGKILL);
     ASSERT_EQ(child.finish().signal, SIGKILL);
