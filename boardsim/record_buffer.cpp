@@ -51,8 +51,10 @@ void record_buffer::write_from_now_on(const char* function) {
 
 void record_buffer::flush(const char* function, int wait_ms) {
   const std::size_t size = used_;
-  if (write_failed_ || (size == 0 && (kept_ == nullptr || kept_->empty()))) {
-  } else if (kept_ != nullptr && !kept_->empty()) {
+  const bool kept = kept_ != nullptr && !kept_->empty();
+  if (write_failed_ || (size == 0 && !kept)) {
+    // nothing to write
+  } else if (kept) {
     kept_->append(buffer_, size);
     write_kept(kept_->data(), kept_->size(), function, wait_ms);
   } else if (write_kept(buffer_, size, function, wait_ms)) {
