@@ -161,7 +161,7 @@ int open_recorder(const char* function, const char* variable, Recorder& recorder
     return code::ok;
   }
   const char* const refusal = not_for_records(path);
-  if (refusal == nullptr && recorder.open(path, error)) {
+  if (refusal == nullptr && recorder.open(path, function, error)) {
     attach_observer(recorder);
     return code::ok;
   }

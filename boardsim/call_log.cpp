@@ -40,12 +40,12 @@ bool is_call_log(std::string_view head, bool whole) {
 
 }  // namespace
 
-bool call_log::open(const std::string& path, std::string& error) {
+bool call_log::open(const std::string& path, const char* function, std::string& error) {
   record_file file;
   if (!open_for_append(path, is_call_log, file, error)) {
     return false;
   }
-  lines_.attach(file, path);
+  lines_.attach(file, path, function);
   return true;
 }
 

@@ -19,7 +19,7 @@ class call_log final : public call_observer {
   constexpr call_log() = default;
 
   // Opens path for appending. False, with the reason, when it cannot.
-  bool open(const std::string& path, std::string& error);
+  bool open(const std::string& path, const char* function, std::string& error);
 
   void declared_revision(const float* revision, int result) override;
   void set_error_handling(int reporting, int handling, int result) override;

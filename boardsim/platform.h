@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace boardsim::platform {
 
@@ -82,6 +83,11 @@ bool identity_of(file_handle file, file_identity& identity);
 // without a system call and outlive the process. Null when it cannot.
 char* map_shared(file_handle file, std::size_t size);
 void unmap(char* bytes, std::size_t size);
+// Gives the file size bytes that are really allocated on the disk, so that
+// a full disk shows here and never later as a fault of a mapped store.
+bool reserve_space(file_handle file, std::uint64_t size);
+// The names in folder (not "." nor ".."); false when it cannot be read.
+bool folder_entries(const std::string& folder, std::vector<std::string>& names);
 bool same_file(file_handle first, file_handle second);
 // Standard output (1) or error (2).
 file_handle standard_stream(int number);

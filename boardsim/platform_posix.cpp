@@ -1,6 +1,7 @@
 // The POSIX system calls of the simulated board (see platform.h): the
 // environment, folders, the mapped state file, open files and their locks,
 // the clock. No rule of the library lives here.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -171,6 +172,27 @@ char* map_shared(file_handle file, std::size_t size) {
 }
 
 void unmap(char* bytes, std::size_t size) { ::munmap(bytes, size); }
+
+bool reserve_space(file_handle file, std::uint64_t size) {
+  const int failure = ::posix_fallocate(static_cast<int>(file), 0, static_cast<off_t>(size));
+  errno = failure;
+  return failure == 0;
+}
+
+bool folder_entries(const std::string& folder, std::vector<std::string>& names) {
+  DIR* const listing = ::opendir(folder.c_str());
+  if (listing == nullptr) {
+    return false;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      names.emplace_back(name);
+    }
+  }
+  ::closedir(listing);
+  return true;
+}
 
 std::string last_error() { return error_text(errno); }
 

@@ -280,6 +280,30 @@ char* map_shared(file_handle file, std::size_t size) {
 
 void unmap(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
 
+// Setting the end of the file allocates its clusters.
+bool reserve_space(file_handle file, std::uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  return ::SetFileInformationByHandle(handle_of(file), FileEndOfFileInfo, &end,
+                                      sizeof end) != 0;
+}
+
+bool folder_entries(const std::string& folder, std::vector<std::string>& names) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(wide(join(folder, "*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  do {
+    const std::string name = narrow(found.cFileName);
+    if (name != "." && name != "..") {
+      names.push_back(name);
+    }
+  } while (::FindNextFileW(search, &found) != 0);
+  ::FindClose(search);
+  return true;
+}
+
 // Windows refuses to truncate a file while a view of it is mapped
 // (ERROR_USER_MAPPED_FILE): a store never faults, nothing to guard.
 void guard_mapping(char*, const char*, std::size_t, const std::string&,

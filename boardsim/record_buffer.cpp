@@ -14,46 +14,80 @@ void record_buffer::put(const char* text, std::size_t size, const char* function
   commit(out + size, function);
 }
 
-void record_buffer::attach(const record_file& file, const std::string& path) {
+void record_buffer::attach(const record_file& file, const std::string& path,
+                           const char* function) {
   file_ = file;
   // Never freed: a report may name the file until the very end of the
   // process, after static objects are gone.
   char* const copy = new char[path.size() + 1];
   std::memcpy(copy, path.c_str(), path.size() + 1);
   path_ = copy;
+  if (!file_.disk) {
+    return;  // a pipe or a device: nothing to fold a journal into
+  }
+  file_.journals_of = path_;
+  if (file_.held) {
+    // Each process writes the file anew: a dead one's records belong to
+    // the dump this one replaces.
+    settle_leftover_journals(file_, false);
+    file_.journals_of = nullptr;
+  }
+  std::string error;
+  if (create_journal(path, file_, journal_, error)) {
+    buffer_ = journal_.records;
+  } else {
+    report_condition(function, std::string("cannot make the journal of ") + what_ + " " +
+                                   path + ": " + error +
+                                   "; records are gathered in memory, and a kill loses them");
+  }
 }
 
 void record_buffer::write_from_now_on(const char* function) {
   write_at_once_ = true;
   flush(function, end_wait_ms);
+  remove_journal(journal_);
+  buffer_ = in_memory_ + status_size;
 }
 
 void record_buffer::flush(const char* function, int wait_ms) {
   const std::size_t size = used_;
-  used_ = 0;
-  if (write_failed_ || (size == 0 && (kept_ == nullptr || kept_->empty()))) {
-    return;
-  }
-  if (kept_ != nullptr && !kept_->empty()) {
+  const bool kept = kept_ != nullptr && !kept_->empty();
+  if (write_failed_ || (size == 0 && !kept)) {
+    // nothing to write
+  } else if (kept) {
     kept_->append(buffer_, size);
     write_kept(kept_->data(), kept_->size(), function, wait_ms);
-  } else {
-    write_kept(buffer_, size, function, wait_ms);
+  } else if (write_kept(buffer_, size, function, wait_ms)) {
+    flush_at_ = size + buffer_size;  // kept in the journal, tried again further on
+    return;
   }
+  // Appended, kept in memory for a held file, or dropped after a failure:
+  // the journal holds none of them any more.
+  used_ = 0;
+  flush_at_ = buffer_size;
+  std::atomic_ref<std::uint64_t>(status()).store(0, std::memory_order_release);
 }
 
 // Writes data (the buffer, or the kept records with the buffer after them),
-// or keeps it while another process holds the file.
-void record_buffer::write_kept(const char* data, std::size_t size,
+// or keeps it while another process holds the file: in the journal, where
+// the buffer is (true), or in memory.
+bool record_buffer::write_kept(const char* data, std::size_t size,
                                const char* function, int wait_ms) {
   std::string error;
-  switch (append_records(file_, data, size, wait_ms, error)) {
+  // The journal is marked while its own records are appended to the file
+  // it was made for.
+  journal_header* const mark =
+      data == buffer_ && side_path_ == nullptr ? journal_.header : nullptr;
+  switch (append_records(file_, data, size, wait_ms, error, mark)) {
     case append_result::written:
       if (kept_ != nullptr) {
         kept_->clear();
       }
-      return;
+      return false;
     case append_result::busy:
+      if (mark != nullptr && wait_ms == 0 && size + buffer_size <= journal_records_size) {
+        return true;
+      }
       if (kept_ == nullptr) {
         // Never freed, like the path: records may come until the very end.
         kept_ = new std::string;
@@ -68,7 +102,7 @@ void record_buffer::write_kept(const char* data, std::size_t size,
         divert(function, "while " + std::to_string(kept_limit >> 20U) +
                              " MiB of this process's records waited");
       }
-      return;
+      return false;
     case append_result::failed:
       break;
   }
@@ -79,6 +113,7 @@ void record_buffer::write_kept(const char* data, std::size_t size,
   report_condition(function, std::string("cannot write ") + what_ + " " +
                                  (side_path_ != nullptr ? side_path_ : path_) + ": " + error +
                                  "; later records are dropped");
+  return false;
 }
 
 // The file has stayed locked by another process: this process's records,
@@ -89,21 +124,11 @@ void record_buffer::divert(const char* function, const std::string& how_long) {
   record_file side;
   const std::string locked = std::string("cannot append to ") + what_ + " " + path_ +
                              ": another process has held it " + how_long;
-  // Where none can be made beside the file (a name such as /dev/fd/3, one
-  // too long for the process id, a folder that takes no new file), the
-  // board's state folder takes it.
-  std::string beside_error;
-  if (!create_side_file(path_, side_path, side, beside_error)) {
-    const std::string folder = folder_for_side_files();
-    if (folder.empty() ||
-        !create_side_file(platform::file_path(folder, "log"), side_path, side, error)) {
-      kept_->clear();
-      write_failed_ = true;
-      report_condition(function, locked + ", and " + beside_error +
-                                     (folder.empty() ? "" : ", nor " + error) +
-                                     "; this process's records are dropped");
-      return;
-    }
+  if (!create_side_file(path_, "", side_path, side, error)) {
+    kept_->clear();
+    write_failed_ = true;
+    report_condition(function, locked + ", and " + error + "; this process's records are dropped");
+    return;
   }
   // Never freed: a report may name it until the very end of the process.
   char* const copy = new char[side_path.size() + 1];

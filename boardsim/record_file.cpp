@@ -4,6 +4,10 @@
 #include "record_file.h"
 
 #include <array>
+#include <atomic>
+
+#include "call_observer.h"
+#include "journal.h"
 
 namespace boardsim {
 namespace {
@@ -205,11 +209,13 @@ bool open_for_writing(const std::string& path, ownership_check is_own,
   return keep(handle, true, file);
 }
 
-bool create_side_file(const std::string& path, std::string& side_path,
-                      record_file& file, std::string& error) {
+namespace {
+
+bool create_side_file_at(const std::string& path, const char* suffix,
+                         std::string& side_path, record_file& file, std::string& error) {
   const std::string stem = path + "." + std::to_string(platform::process_id());
   for (int number = 0; number < 100; ++number) {
-    side_path = number == 0 ? stem : stem + "-" + std::to_string(number);
+    side_path = (number == 0 ? stem : stem + "-" + std::to_string(number)) + suffix;
     bool exists = false;
     const file_handle handle = platform::create_new(side_path, false, exists, error);
     if (handle != platform::no_file) {
@@ -220,12 +226,32 @@ bool create_side_file(const std::string& path, std::string& side_path,
       return false;
     }
   }
-  error = "cannot create " + stem + ": every name of that stem is taken";
+  error = "cannot create " + stem + suffix + ": every name of that stem is taken";
+  return false;
+}
+
+}  // namespace
+
+bool create_side_file(const std::string& path, const char* suffix,
+                      std::string& side_path, record_file& file, std::string& error) {
+  if (create_side_file_at(path, suffix, side_path, file, error)) {
+    return true;
+  }
+  const std::string folder = folder_for_side_files();
+  std::string folder_error;
+  if (!folder.empty() && create_side_file_at(platform::file_path(folder, "log"), suffix,
+                                             side_path, file, folder_error)) {
+    return true;
+  }
+  if (!folder.empty()) {
+    error += ", nor " + folder_error;
+  }
   return false;
 }
 
 append_result append_records(record_file& file, const char* data,
-                             std::size_t size, int wait_ms, std::string& error) {
+                             std::size_t size, int wait_ms, std::string& error,
+                             journal_header* mark) {
   const platform::quiet_writes quiet;
   if (!file.disk) {  // a device or a pipe: nothing to take turns on or cut back
     if (!write_in_pieces(file.handle, data, size)) {
@@ -244,33 +270,50 @@ append_result append_records(record_file& file, const char* data,
       return append_result::failed;
     }
   }
+  // Another process appended since this one did (or this is its first
+  // append): a dead one may have left its journal.
   std::uint64_t end = 0;
-  std::uint64_t start = 0;
-  bool line_end_first = false;
-  bool written = platform::size_of(file.handle, end);
-  if (!written) {
-    error = platform::last_error();
-  } else if (start = end; end != file.our_end &&
-             !record_boundary(file.handle, end, start, line_end_first)) {
-    // Where this process's own last append ended, the file ends whole.
-    written = false;
-    error = "cannot read back its end: " + platform::last_error();
-  } else {
-    written = (!line_end_first || platform::write_all(file.handle, "\n", 1)) &&
-              platform::write_all(file.handle, data, size);
-    if (written) {
-      file.our_end = start + size + (line_end_first ? 1 : 0);
-    } else {
-      error = platform::last_error();
-      if (!platform::cut(file.handle, start)) {
-        error += " (and it cannot be cut back: its last record may stand cut)";
-      }
-    }
+  if (file.journals_of != nullptr && platform::size_of(file.handle, end) &&
+      end != file.our_end) {
+    settle_leftover_journals(file, true);
   }
+  const bool written = write_whole(file, data, size, error, mark);
   if (!file.held) {
     platform::end_turn(file.handle);
   }
   return written ? append_result::written : append_result::failed;
+}
+
+bool write_whole(record_file& file, const char* data, std::size_t size,
+                 std::string& error, journal_header* mark) {
+  std::uint64_t end = 0;
+  std::uint64_t start = 0;
+  bool line_end_first = false;
+  if (!platform::size_of(file.handle, end)) {
+    error = platform::last_error();
+    return false;
+  }
+  // Where this process's own last append ended, the file ends whole.
+  if (start = end; end != file.our_end &&
+                   !record_boundary(file.handle, end, start, line_end_first)) {
+    error = "cannot read back its end: " + platform::last_error();
+    return false;
+  }
+  if (mark != nullptr) {
+    mark->appending_from = start;
+    std::atomic_ref<std::uint64_t>(mark->status)
+        .store(size | journal_appending, std::memory_order_release);
+  }
+  if ((!line_end_first || platform::write_all(file.handle, "\n", 1)) &&
+      platform::write_all(file.handle, data, size)) {
+    file.our_end = start + size + (line_end_first ? 1 : 0);
+    return true;
+  }
+  error = platform::last_error();
+  if (!platform::cut(file.handle, start)) {
+    error += " (and it cannot be cut back: its last record may stand cut)";
+  }
+  return false;
 }
 
 }  // namespace boardsim

@@ -22,7 +22,12 @@ struct record_file {
   bool disk = false;  // turns, repair and cut back; not a device or pipe
   bool held = false;  // this process's alone (a trace, a side file)
   std::uint64_t our_end = UINT64_MAX;  // where this process's last append ended
+  // The path whose leftover journals (journal.h) an append folds in first,
+  // when the file's end is not where this process's last append left it.
+  const char* journals_of = nullptr;
 };
+
+struct journal_header;
 
 // Whether a file on disk that holds something holds the caller's records:
 // given its first bytes (at most head_size; whole when that is all).
@@ -42,18 +47,28 @@ bool open_for_append(const std::string& path, ownership_check is_own,
 // this process appends to.
 bool open_for_writing(const std::string& path, ownership_check is_own,
                       record_file& file, std::string& error);
-// A new file beside path for this process's records alone, named path,
-// a dot and the process id (or a further number when that is taken).
-bool create_side_file(const std::string& path, std::string& side_path,
-                      record_file& file, std::string& error);
+// A new file for this process's records alone, named path, a dot and the
+// process id (or a further number when that is taken), then suffix; where
+// none can be made beside path (a name such as /dev/fd/3, one too long for
+// the process id, a folder that takes no new file), in the board's state
+// folder with "log" in place of path.
+bool create_side_file(const std::string& path, const char* suffix,
+                      std::string& side_path, record_file& file, std::string& error);
 
 // Whether two paths name one existing file.
 bool same_file(const std::string& first, const std::string& second);
 
 // Appends data, whole records. When another process holds a file on disk
-// for longer than wait_ms, nothing is written and busy returned.
+// for longer than wait_ms, nothing is written and busy returned. mark, when
+// not null, is the journal that holds data: marked as being appended from
+// the file's size before data is written.
 enum class append_result { written, busy, failed };
 append_result append_records(record_file& file, const char* data,
-                             std::size_t size, int wait_ms, std::string& error);
+                             std::size_t size, int wait_ms, std::string& error,
+                             journal_header* mark = nullptr);
+
+// The same on a file on disk that the caller has the turn of (or holds).
+bool write_whole(record_file& file, const char* data, std::size_t size,
+                 std::string& error, journal_header* mark);
 
 }  // namespace boardsim

@@ -33,12 +33,12 @@ bool is_trace(std::string_view head, bool whole) {
 
 }  // namespace
 
-bool vcd_trace::open(const std::string& path, std::string& error) {
+bool vcd_trace::open(const std::string& path, const char* function, std::string& error) {
   record_file file;
   if (!open_for_writing(path, is_trace, file, error)) {
     return false;
   }
-  records_.attach(file, path);
+  records_.attach(file, path, function);
   std::string declarations = version_line();
   declarations +=
       "$comment port 10 of board 0; time since the port was configured "

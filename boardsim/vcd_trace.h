@@ -54,7 +54,7 @@ class vcd_trace final : public call_observer {
 
   // Creates or empties the file at path and gathers the declarations.
   // False, with the reason, when it cannot be opened.
-  bool open(const std::string& path, std::string& error);
+  bool open(const std::string& path, const char* function, std::string& error);
 
   void declared_revision(const float*, int) override {}
   void set_error_handling(int, int, int) override {}

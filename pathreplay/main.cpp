@@ -1,6 +1,7 @@
 // pathreplay: replays a board call log (BOARDSIM_LOG) or a value change
 // dump (BOARDSIM_VCD) of the table's port as the table would move, prints
 // what it did and draws the tool's path. See --help.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "command_line.h"
 #include "console_input.h"
+#include "leftover_journals.h"
 #include "log_reader.h"
 #include "machine_config.h"
 #include "millimetres.h"
@@ -199,7 +201,8 @@ machine_config load_config(const std::string& name) {
   return c;
 }
 
-// Reads the input piece by piece into the replay.
+// Reads the input piece by piece into the replay, then the records that a
+// killed run left in journals beside it.
 replay_facts replay_input(const std::string& name, port_replay& replay) {
   const owned_file file(std::fopen(name.c_str(), "rb"));
   if (!file) {
@@ -211,30 +214,41 @@ replay_facts replay_input(const std::string& name, port_replay& replay) {
   log_reader log(replay);
   vcd_reader vcd(replay);
   bool started = false;
+  const auto feed = [&](std::string_view piece) {
+    if (!started) {
+      // A dump begins with a keyword; a log with the name of a call.
+      started = true;
+      const std::size_t first = piece.find_first_not_of(" \t\r\n");
+      if (first != std::string_view::npos && piece[first] == '$') {
+        facts.kind = input_kind::value_change_dump;
+      }
+    }
+    if (facts.kind == input_kind::value_change_dump) {
+      vcd.feed(piece);
+    } else {
+      log.feed(piece);
+    }
+  };
   try {
-    for (;;) {
-      const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    const leftover_records leftover = leftover_journals(name);
+    std::uint64_t unread = leftover.file_part;
+    while (unread > 0) {
+      const std::size_t got = std::fread(
+          buffer.data(), 1, static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), unread)),
+          file.get());
       if (got == 0) {
         if (std::ferror(file.get()) != 0) {
           fail("cannot read " + name + ": " + std::strerror(errno));
         }
         break;
       }
-      const std::string_view piece(buffer.data(), got);
-      if (!started) {
-        // A dump begins with a keyword; a log with the name of a call.
-        started = true;
-        const std::size_t first = piece.find_first_not_of(" \t\r\n");
-        if (first != std::string_view::npos && piece[first] == '$') {
-          facts.kind = input_kind::value_change_dump;
-        }
-      }
-      if (facts.kind == input_kind::value_change_dump) {
-        vcd.feed(piece);
-      } else {
-        log.feed(piece);
-      }
+      unread -= got;
+      feed(std::string_view(buffer.data(), got));
     }
+    if (!leftover.records.empty()) {
+      feed(leftover.records);
+    }
+    facts.journals = leftover.journals;
     if (!started) {
       fail(at(name, 0, "the file is empty: not a log or a dump"));
     }

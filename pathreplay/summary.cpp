@@ -36,6 +36,11 @@ std::string summary_text(const replay_facts& facts, const port_replay& replay,
                    " level changes of the port\n",
                    facts.input.c_str(), facts.lines, replay.writes());
   }
+  if (facts.journals > 0) {
+    text += format("Read after its lines: the records that a killed run left in %d "
+                   "journal%s beside it, not yet in the file\n",
+                   facts.journals, facts.journals == 1 ? "" : "s");
+  }
   if (facts.ends_early.line > 0) {
     text += format("Ends early at %s:%" PRId64 ": %s\n", facts.input.c_str(),
                    facts.ends_early.line, facts.ends_early.what.c_str());

@@ -21,6 +21,7 @@ struct replay_facts {
   std::int64_t lines = 0;
   std::int64_t refused_calls = 0;  // calls the board refused (logs only)
   early_end ends_early;
+  int journals = 0;  // leftover journals of a killed run, read after the file
 };
 
 std::string summary_text(const replay_facts& facts, const port_replay& replay,

@@ -30,6 +30,11 @@
 
 namespace {
 
+// A journal does not fit under a file-size limit of less than its size.
+const std::string no_journal_under_limit =
+    "cannot reserve its 4259896 bytes on the disk: File too large; records are gathered "
+    "in memory, and a kill loses them";
+
 using namespace std::chrono_literals;
 namespace code = boardsim::code;
 
@@ -279,8 +284,10 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
       {"a log write failing partway (file size limit)",
        [&] { write_file(log_path(), "cbErrHandling 3 0\n"); }, long_run,
        {.variables = {log_on}, .file_size_limit = 100000}, nullptr, 0, ok(2),
-       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
-                               ": File too large; later records are dropped"),
+       report("cbDConfigPort", "cannot make the journal of the log (BOARDSIM_LOG) " + log +
+                                   ": " + no_journal_under_limit) +
+           report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                                   ": File too large; later records are dropped"),
        [&] {
          const std::string text = read_file(log_path());
          EXPECT_TRUE(whole_records(text, is_log_record));
@@ -293,8 +300,11 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
        nullptr, long_run,
        {.variables = {trace_on}, .file_size_limit = 50000, .file_size_signal_ignored = false},
        nullptr, 0, ok(2),
-       report("cbDBitOut", "cannot write the trace (BOARDSIM_VCD) " + trace +
-                               ": File too large; later records are dropped"),
+       // Nor can the journal be made under that limit.
+       report("cbDConfigPort", "cannot make the journal of the trace (BOARDSIM_VCD) " +
+                                   trace + ": " + no_journal_under_limit) +
+           report("cbDBitOut", "cannot write the trace (BOARDSIM_VCD) " + trace +
+                                   ": File too large; later records are dropped"),
        [&] {
          const std::string text = read_file(trace_path());
          EXPECT_TRUE(whole_records(text, is_trace_record));
@@ -420,8 +430,10 @@ TEST_F(fault_table, EachFaultLeavesWholeRecordsAReportAndTheUsualEnd) {
       {"a log on a file size limit, SIGXFSZ left at its default", nullptr, long_run,
        {.variables = {log_on}, .file_size_limit = 30000, .file_size_signal_ignored = false},
        nullptr, 0, ok(2),
-       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
-                               ": File too large; later records are dropped"),
+       report("cbDConfigPort", "cannot make the journal of the log (BOARDSIM_LOG) " + log +
+                                   ": " + no_journal_under_limit) +
+           report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                                   ": File too large; later records are dropped"),
        [&] {
          EXPECT_TRUE(whole_records(read_file(log_path()), is_log_record));
          EXPECT_EQ(state(), "00000000");
@@ -731,9 +743,11 @@ TEST_F(fault_table, ACutRecordThatCannotBeCutAwayIsEndedNotGluedTo) {
   run({"a write failing partway", nullptr, "config 0 10 1 pulses 20000 1",
        {.variables = {log_on}, .file_size_limit = 30000, .file_size_signal_ignored = false},
        nullptr, 0, "0\n0\n",
-       report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
-                               ": File too large (and it cannot be cut back: its last "
-                               "record may stand cut); later records are dropped"),
+       report("cbDConfigPort", "cannot make the journal of the log (BOARDSIM_LOG) " + log +
+                                   ": " + no_journal_under_limit) +
+           report("cbDBitOut", "cannot write the log (BOARDSIM_LOG) " + log +
+                                   ": File too large (and it cannot be cut back: its last "
+                                   "record may stand cut); later records are dropped"),
        [&] { EXPECT_NE(read_file(log_path()).back(), '\n'); }});
   run({"the next appender", nullptr, "config 0 10 1", {.variables = {log_on}}, nullptr, 0,
        "0\n", "",

@@ -21,7 +21,8 @@ TEST_F(side_file, ASideFileThatCannotBeBesideTheLogGoesToTheStateFolder) {
     bool through_descriptor;  // BOARDSIM_LOG=/dev/fd/3, the log on descriptor 3
   };
   const std::vector<row> rows{
-      // 254 characters: with a dot and any process id, past the 255 a name may have.
+      // 254 characters: with a dot and any process id, past the 255 a
+      // file name may hold.
       {"a name too long for the process id", std::string(254, 'a'), false},
       {"a log named by its descriptor", "calls.log", true},
   };
