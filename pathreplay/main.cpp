@@ -46,7 +46,7 @@ constexpr const char* help_text =
     "\n"
     "On a table with a tool lift, line 7 high holds the tool down: the\n"
     "summary then gives the length drawn with the tool down and the length\n"
-    "travelled with it up, and the picture draws the travel thin and dashed,\n"
+    "travelled with it up, and the picture draws the travel dashed, in orange,\n"
     "apart from the strokes. A run that never raises line 7 draws every move.\n"
     "\n"
     "  --config FILE  the calibration of the run, \"steps mm dir\" for X then\n"

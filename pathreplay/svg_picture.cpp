@@ -344,7 +344,7 @@ void write_picture(const step_path& path, mm_per_step scale, std::string_view ti
     // The travel under the strokes, so that it never hides one.
     const std::string travel_style =
         "fill=\"none\" stroke=\"" + std::string(travel_colour) + "\" stroke-width=\"" +
-        number(0.5 * layout.stroke) + "\" stroke-dasharray=\"" + number(3.0 * layout.stroke) + " " +
+        number(layout.stroke) + "\" stroke-dasharray=\"" + number(3.0 * layout.stroke) + " " +
         number(2.0 * layout.stroke) + "\"";
     write_path_element(path, scale, path_part::travel, travel_style, out);
     write_path_element(path, scale, path_part::drawn, stroke_style, out);

@@ -1,7 +1,7 @@
 // The picture of the tool's path: an SVG drawing in millimetres, equal
 // scale on both axes, +Y upwards, with a grid of labelled lines, the start
 // and the end marked and the extent written above. On a table with a lift
-// the travel with the tool up is drawn apart, thin and dashed, under the
+// the travel with the tool up is drawn apart, dashed and orange, under the
 // strokes, and the legend names both. Each stretch of the path
 // is one h or v move, so the drawing grows with the path's turns. No I/O:
 // the text is handed out piece by piece.
