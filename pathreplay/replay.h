@@ -209,14 +209,8 @@ class port_replay {
     ++writes_;
     const port_levels bit = 1U << static_cast<unsigned>(line);
     const bool was_high = (levels_ & bit) != 0;
-    // The programs write both direction lines before every straight move,
-    // and the lift changes only between moves: either ends a move.
-    if (line == stepper_port::X_DIR || line == stepper_port::Y_DIR ||
-        (line == tool_down_line && was_high != (level != 0))) {
-      end_move();
-    }
-    if (line == tool_down_line) {
-      path_.set_tool_down(level != 0);
+    if ((bit & between_moves) != 0) {
+      line_between_moves(line, was_high, level != 0);
     }
     if (level == 0) {
       levels_ &= ~bit;
@@ -276,6 +270,20 @@ class port_replay {
   }
 
  private:
+  // The programs write both direction lines before every straight move,
+  // and the lift changes only between moves: either ends a move.
+  static constexpr port_levels between_moves =
+      (1U << stepper_port::X_DIR) | (1U << stepper_port::Y_DIR) | (1U << tool_down_line);
+
+  void line_between_moves(int line, bool was_high, bool high) {
+    if (line != tool_down_line || was_high != high) {
+      end_move();
+    }
+    if (line == tool_down_line) {
+      path_.set_tool_down(high);
+    }
+  }
+
   void end_move() {
     add_move(lengths_, move_start_, path_.end());
     move_start_ = path_.end();
