@@ -464,6 +464,25 @@ TEST(VcdReader, ReplaysTheChangesFromTheStartingLevels) {
   }
 }
 
+TEST(VcdReader, LineSevenInATraceHoldsTheToolDownToo) {
+  // X on: two steps with line 7 low, two with it high, one back with it
+  // low again.
+  const std::string lifted =
+      "$timescale 1ns $end\n$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n"
+      "$var wire 1 # X_ON $end\n$var wire 1 $ Y_STEP $end\n$var wire 1 % Y_DIR $end\n"
+      "$var wire 1 & Y_ON $end\n$var wire 1 ' SPARE_7 $end\n$enddefinitions $end\n"
+      "#0\n$dumpvars\n0!\n0\"\n1#\n0$\n0%\n0&\n0'\n$end\n"
+      "#1\n1!\n#2\n0!\n#3\n1!\n#4\n0!\n#5\n1'\n#6\n1!\n#7\n0!\n#8\n1!\n#9\n0!\n"
+      "#10\n0'\n1\"\n#11\n1!\n#12\n0!\n#13\n";
+  port_replay replay(0, 1);
+  vcd_reader reader(replay);
+  reader.feed(lifted);
+  reader.finish();
+  EXPECT_EQ(replay.path().stretches(),
+            (std::vector<stretch>{{2, axis::x, false}, {2, axis::x, true}, {-1, axis::x, false}}));
+  EXPECT_TRUE(replay.path().lift_seen());
+}
+
 TEST(VcdReader, AFaultNamesItsLine) {
   const std::string header =
       "$timescale 1ns $end\n$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n"
