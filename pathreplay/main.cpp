@@ -46,6 +46,11 @@ constexpr const char* help_text =
     "whether the input stops before its end (a program stopped in the middle\n"
     "of a run): it is then replayed as far as it goes.\n"
     "\n"
+    "On a table with a tool lift, line 7 high holds the tool down: the\n"
+    "summary then gives the length drawn with the tool down and the length\n"
+    "travelled with it up, and the picture draws the travel dashed, in orange,\n"
+    "apart from the strokes. A run that never raises line 7 draws every move.\n"
+    "\n"
     "  --config FILE  the calibration of the run, \"steps mm dir\" for X then\n"
     "                 Y (default: stepcfg2.txt in the current folder)\n"
     "  --svg FILE     also draws the tool's path, in millimetres, into FILE;\n"
@@ -281,6 +286,7 @@ int main(int argc, char** argv) {
   const machine_config config = load_config(o.config);
   // Without a picture nothing grows with the input.
   port_replay replay(config.x.dir, config.y.dir, !o.svg.empty());
+  replay.measure_lengths(scale_of(config).x, scale_of(config).y);
   try {
     const replay_facts facts = replay_input(o.input, replay);
     check_path_in_mm(o.config, config, replay.path(), !o.svg.empty());

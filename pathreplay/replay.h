@@ -2,10 +2,14 @@
 // axis's step line while its on line is high moves that axis one step,
 // towards + when its direction line holds the axis's `dir` level, towards -
 // otherwise. A rising edge while the on line is low is a pulse that moves
-// nothing. No I/O here: the readers feed the writes in, the picture and the
+// nothing. Line 7 drives the tool lift: while it is high the tool is down
+// and the moves draw; while it is low they travel with the tool up. A port
+// that never raises line 7 belongs to a table without a lift, where every
+// move draws. No I/O here: the readers feed the writes in, the picture and the
 // summary read the result out.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -47,11 +51,15 @@ struct early_end {
 // characters as '?'.
 std::string shown_line(std::string_view text);
 
-// Consecutive steps of one axis in one direction: steps > 0 towards +,
-// steps < 0 towards -.
+// The line whose high level lowers the tool onto the paper.
+inline constexpr int tool_down_line = stepper_port::SPARE_7;
+
+// Consecutive steps of one axis in one direction, with the tool at one
+// height: steps > 0 towards +, steps < 0 towards -.
 struct stretch {
   std::int32_t steps = 0;
   axis along = axis::x;
+  bool tool_down = false;  // made while the lift held the tool down
   bool operator==(const stretch&) const = default;
 };
 
@@ -68,9 +76,19 @@ class step_path {
  public:
   explicit step_path(bool keep_stretches = true) : keep_(keep_stretches) {}
 
+  // The tool's height for the steps that follow. Lowering it once shows
+  // that the table has a lift.
+  void set_tool_down(bool down) {
+    tool_down_ = down;
+    lift_seen_ = lift_seen_ || down;
+  }
+  bool tool_down() const { return tool_down_; }
+  // Whether the tool was ever lowered: without a lift every step draws.
+  bool lift_seen() const { return lift_seen_; }
+
   // One step of axis a, towards + for sign 1 and towards - for sign -1.
   void step(axis a, int sign) {
-    if (count_ > 0 && last_.along == a && (last_.steps > 0) == (sign > 0) &&
+    if (count_ > 0 && continues_last(a, sign) &&
         last_.steps != std::numeric_limits<std::int32_t>::max() &&
         last_.steps != -std::numeric_limits<std::int32_t>::max()) {
       last_.steps += sign;
@@ -78,7 +96,7 @@ class step_path {
         stretches_.back().steps += sign;
       }
     } else {
-      last_ = {sign, a};
+      last_ = {sign, a, tool_down_};
       ++count_;
       if (keep_) {
         stretches_.push_back(last_);
@@ -93,7 +111,7 @@ class step_path {
     constexpr std::int64_t longest = std::numeric_limits<std::int32_t>::max();
     while (count > 0) {
       const std::int64_t room =
-          count_ > 0 && last_.along == a && (last_.steps > 0) == (sign > 0)
+          count_ > 0 && continues_last(a, sign)
               ? longest - (last_.steps < 0 ? -std::int64_t{last_.steps} : last_.steps)
               : 0;
       if (room == 0) {
@@ -119,6 +137,11 @@ class step_path {
   step_point high() const { return high_; }  // the largest
 
  private:
+  // Whether a step of axis a towards sign continues the last stretch.
+  bool continues_last(axis a, int sign) const {
+    return last_.along == a && (last_.steps > 0) == (sign > 0) && last_.tool_down == tool_down_;
+  }
+
   void move(axis a, std::int64_t sign) {
     if (a == axis::x) {
       position_.x += sign;
@@ -132,6 +155,8 @@ class step_path {
   }
 
   bool keep_;
+  bool tool_down_ = false;
+  bool lift_seen_ = false;
   stretch last_;
   std::int64_t count_ = 0;
   std::vector<stretch> stretches_;
@@ -151,6 +176,13 @@ struct axis_pulses {
 // The eight levels of the port as a bit set, bit i for line i.
 using port_levels = unsigned;
 
+// The length of the tool's moves in millimetres, apart by the lift's
+// level. Each straight move counts as the line between its ends.
+struct move_lengths {
+  double tool_down_mm = 0.0;  // line 7 high
+  double tool_up_mm = 0.0;    // line 7 low
+};
+
 class port_replay {
  public:
   // dir_x and dir_y: the direction-line level that moves each axis
@@ -160,13 +192,26 @@ class port_replay {
       : dir_{dir_x, dir_y}, path_(keep_path) {}
 
   // The levels before the first write; they make no edge.
-  void start_levels(port_levels levels) { levels_ = levels; }
+  void start_levels(port_levels levels) {
+    levels_ = levels;
+    path_.set_tool_down(((levels >> static_cast<unsigned>(tool_down_line)) & 1U) != 0);
+  }
+
+  // Millimetres per step of each axis, for lengths(); without them every
+  // length is 0.
+  void measure_lengths(double mm_per_step_x, double mm_per_step_y) {
+    mm_per_step_[0] = mm_per_step_x;
+    mm_per_step_[1] = mm_per_step_y;
+  }
 
   // One write that set line (0 to 7) to level (0 or 1).
   void write(int line, int level) {
     ++writes_;
     const port_levels bit = 1U << static_cast<unsigned>(line);
     const bool was_high = (levels_ & bit) != 0;
+    if ((bit & between_moves) != 0) {
+      line_between_moves(line, was_high, level != 0);
+    }
     if (level == 0) {
       levels_ &= ~bit;
       return;
@@ -217,7 +262,45 @@ class port_replay {
   }
   const step_path& path() const { return path_; }
 
+  // The moves so far, the one under way included.
+  move_lengths lengths() const {
+    move_lengths all = lengths_;
+    add_move(all, move_start_, path_.end());
+    return all;
+  }
+
  private:
+  // The programs write both direction lines before every straight move,
+  // and the lift changes only between moves: either ends a move.
+  static constexpr port_levels between_moves =
+      (1U << stepper_port::X_DIR) | (1U << stepper_port::Y_DIR) | (1U << tool_down_line);
+
+  void line_between_moves(int line, bool was_high, bool high) {
+    if (line != tool_down_line || was_high != high) {
+      end_move();
+    }
+    if (line == tool_down_line) {
+      path_.set_tool_down(high);
+    }
+  }
+
+  void end_move() {
+    add_move(lengths_, move_start_, path_.end());
+    move_start_ = path_.end();
+  }
+
+  // The straight line from `from` to `to`, at the tool's present height.
+  void add_move(move_lengths& lengths, step_point from, step_point to) const {
+    const double dx = static_cast<double>(to.x - from.x) * mm_per_step_[0];
+    const double dy = static_cast<double>(to.y - from.y) * mm_per_step_[1];
+    double length = std::sqrt(dx * dx + dy * dy);
+    if (std::isinf(length)) {
+      length = std::hypot(dx, dy);  // squares beyond the doubles, the length not
+    }
+    double& sum = path_.tool_down() ? lengths.tool_down_mm : lengths.tool_up_mm;
+    sum = sum + length;
+  }
+
   void pulse(axis a, int dir_line, int on_line) {
     axis_pulses& counts = pulses_[static_cast<unsigned>(a)];
     if (((levels_ >> static_cast<unsigned>(on_line)) & 1U) == 0) {
@@ -238,10 +321,13 @@ class port_replay {
   }
 
   int dir_[2];
+  double mm_per_step_[2] = {0.0, 0.0};
   port_levels levels_ = 0;
   std::int64_t writes_ = 0;
   axis_pulses pulses_[2];
   step_path path_;
+  step_point move_start_;
+  move_lengths lengths_;
 };
 
 }  // namespace pathreplay

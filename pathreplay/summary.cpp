@@ -20,6 +20,12 @@ std::string steps_and_mm(std::int64_t steps, const axis_config& axis) {
 
 }  // namespace
 
+std::string lift_line(const move_lengths& lengths) {
+  return "Tool lift (line 7): drawn " + mm_text(lengths.tool_down_mm) +
+         " mm with the tool down, travel " + mm_text(lengths.tool_up_mm) +
+         " mm with the tool up (straight moves)\n";
+}
+
 std::string summary_text(const replay_facts& facts, const port_replay& replay,
                          const machine_config& config) {
   const step_path& path = replay.path();
@@ -55,6 +61,9 @@ std::string summary_text(const replay_facts& facts, const port_replay& replay,
           steps_and_mm(path.high().y, config.y) + "\n";
   text += format("Stretches of the path (runs of steps in one direction): %" PRId64 "\n",
                  path.stretch_count());
+  if (path.lift_seen()) {
+    text += lift_line(replay.lengths());
+  }
   return text;
 }
 

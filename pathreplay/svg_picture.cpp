@@ -88,6 +88,25 @@ class chunked_output {
   std::string buffer_;
 };
 
+constexpr const char* stroke_colour = "#1f4e9c";
+constexpr const char* travel_colour = "#e66101";
+
+// One <path> element of the stretches of `part`; none when the path has no
+// such stretch.
+void write_path_element(const step_path& path, mm_per_step scale, path_part part,
+                        const std::string& style,
+                        const std::function<void(std::string_view)>& out) {
+  const bool any = part == path_part::whole ||
+                   std::any_of(path.stretches().begin(), path.stretches().end(),
+                               [&](const stretch& s) { return s.tool_down == (part == path_part::drawn); });
+  if (!any) {
+    return;
+  }
+  out("<path " + style + " d=\"");
+  write_path_data(path, scale, path_decimals(scale), out, part);
+  out("\"/>\n");
+}
+
 }  // namespace
 
 mm_box path_extent(const step_path& path, mm_per_step scale) {
@@ -205,7 +224,7 @@ std::string decimal_text(std::int64_t count, int decimals) {
 }
 
 void write_path_data(const step_path& path, mm_per_step scale, int decimals,
-                     const std::function<void(std::string_view)>& out) {
+                     const std::function<void(std::string_view)>& out, path_part part) {
   if (decimals < 0 || decimals > 6 || axis_beyond_coordinates(path, scale, decimals)) {
     throw std::invalid_argument("the path cannot be drawn at this scale and decimals");
   }
@@ -216,17 +235,29 @@ void write_path_data(const step_path& path, mm_per_step scale, int decimals,
   std::int64_t pen_y = 0;
   std::int64_t steps_x = 0;
   std::int64_t steps_y = 0;
-  svg << "M0 0";
+  bool drawing = part == path_part::whole;  // the data's last point is the pen's
+  if (drawing) {
+    svg << "M0 0";
+  }
   for (const stretch& s : path.stretches()) {
+    const bool wanted = part == path_part::whole || s.tool_down == (part == path_part::drawn);
+    if (wanted && !drawing) {
+      svg << "M" << decimal_text(pen_x, decimals) << " " << decimal_text(-pen_y, decimals);
+    }
+    drawing = wanted;
     if (s.along == axis::x) {
       steps_x += s.steps;
       const auto target = std::llround(static_cast<double>(steps_x) * scale.x * per_mm);
-      svg << "h" << decimal_text(target - pen_x, decimals);
+      if (wanted) {
+        svg << "h" << decimal_text(target - pen_x, decimals);
+      }
       pen_x = target;
     } else {
       steps_y += s.steps;
       const auto target = std::llround(static_cast<double>(steps_y) * scale.y * per_mm);
-      svg << "v" << decimal_text(pen_y - target, decimals);  // SVG's y runs down
+      if (wanted) {
+        svg << "v" << decimal_text(pen_y - target, decimals);  // SVG's y runs down
+      }
       pen_y = target;
     }
   }
@@ -302,11 +333,22 @@ void write_picture(const step_path& path, mm_per_step scale, std::string_view ti
         << number(frame.top - frame.bottom) << "\" fill=\"none\" stroke=\"#909090\" stroke-width=\""
         << number(layout.stroke) << "\"/>\n"
         << "<g font-family=\"sans-serif\" font-size=\"" << text_size << "\" fill=\"#505050\">\n"
-        << labels << "</g>\n"
-        << "<path fill=\"none\" stroke=\"#1f4e9c\" stroke-width=\"" << number(layout.stroke)
-        << "\" stroke-linejoin=\"round\" stroke-linecap=\"round\" d=\"";
+        << labels << "</g>\n";
   }
-  write_path_data(path, scale, path_decimals(scale), out);
+  const std::string stroke_style = "fill=\"none\" stroke=\"" + std::string(stroke_colour) +
+                                   "\" stroke-width=\"" + number(layout.stroke) +
+                                   "\" stroke-linejoin=\"round\" stroke-linecap=\"round\"";
+  if (!path.lift_seen()) {
+    write_path_element(path, scale, path_part::whole, stroke_style, out);
+  } else {
+    // The travel under the strokes, so that it never hides one.
+    const std::string travel_style =
+        "fill=\"none\" stroke=\"" + std::string(travel_colour) + "\" stroke-width=\"" +
+        number(layout.stroke) + "\" stroke-dasharray=\"" + number(3.0 * layout.stroke) + " " +
+        number(2.0 * layout.stroke) + "\"";
+    write_path_element(path, scale, path_part::travel, travel_style, out);
+    write_path_element(path, scale, path_part::drawn, stroke_style, out);
+  }
 
   chunked_output svg(out);
   const step_point end = path.end();
@@ -324,8 +366,12 @@ void write_picture(const step_path& path, mm_per_step scale, std::string_view ti
                             " mm (" + number(extent.right - extent.left) + " x " +
                             number(extent.top - extent.bottom) + " mm), grid " +
                             number(layout.grid) + " mm";
-  svg << "\"/>\n"
-      << "<rect x=\"" << number(end_x - marker) << "\" y=\"" << number(svg_y(end_y) - marker)
+  const std::string lift_legend =
+      path.lift_seen() ? "<tspan fill=\"" + std::string(stroke_colour) +
+                             "\">\xe2\x94\x81</tspan> drawn  <tspan fill=\"" + travel_colour +
+                             "\">\xe2\x94\x84</tspan> travel  "
+                       : std::string();
+  svg << "<rect x=\"" << number(end_x - marker) << "\" y=\"" << number(svg_y(end_y) - marker)
       << "\" width=\"" << number(2.0 * marker) << "\" height=\"" << number(2.0 * marker)
       << "\" fill=\"#d73027\" fill-opacity=\"0.8\"><title>end</title></rect>\n"
       << "<circle cx=\"0\" cy=\"0\" r=\"" << number(start_radius)
@@ -336,7 +382,7 @@ void write_picture(const step_path& path, mm_per_step scale, std::string_view ti
       << "</text>\n"
       << "<text x=\"" << number(frame.right) << "\" y=\""
       << number(svg_y(frame.top + 2.2 * layout.text))
-      << "\" text-anchor=\"end\"><tspan fill=\"#1a9850\">\xe2\x97\x8f</tspan> start  "
+      << "\" text-anchor=\"end\">" << lift_legend << "<tspan fill=\"#1a9850\">\xe2\x97\x8f</tspan> start  "
          "<tspan fill=\"#d73027\">\xe2\x96\xa0</tspan> end</text>\n"
       << "<text x=\"" << number(frame.left) << "\" y=\""
       << number(svg_y(frame.top + 0.6 * layout.text)) << "\">" << extent_text << "</text>\n"

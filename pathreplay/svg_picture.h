@@ -1,6 +1,8 @@
 // The picture of the tool's path: an SVG drawing in millimetres, equal
 // scale on both axes, +Y upwards, with a grid of labelled lines, the start
-// and the end marked and the extent written above. Each stretch of the path
+// and the end marked and the extent written above. On a table with a lift
+// the travel with the tool up is drawn apart, dashed and orange, under the
+// strokes, and the legend names both. Each stretch of the path
 // is one h or v move, so the drawing grows with the path's turns. No I/O:
 // the text is handed out piece by piece.
 #pragma once
@@ -74,12 +76,19 @@ std::string picture_fault_text(const picture_fault& fault, const step_path& path
 // to 0 steps".
 std::string extent_in_steps(const step_path& path, axis a);
 
+// Which stretches a path's data holds: all of them, or those made with the
+// tool down or up.
+enum class path_part { whole, drawn, travel };
+
 // The path data ("M0 0h1.49v-1.49..."), y downwards as SVG draws it. Every
 // coordinate is the exact position rounded to `decimals` places, so the
-// rounding never adds up along the path. Throws std::invalid_argument for a
-// path that picture_fault_of says cannot be drawn, or decimals beyond 0 to 6.
+// rounding never adds up along the path. A part starts each of its runs of
+// stretches with an absolute move ("M1.49 -2"). Throws
+// std::invalid_argument for a path that picture_fault_of says cannot be
+// drawn, or decimals beyond 0 to 6.
 void write_path_data(const step_path& path, mm_per_step scale, int decimals,
-                     const std::function<void(std::string_view)>& out);
+                     const std::function<void(std::string_view)>& out,
+                     path_part part = path_part::whole);
 
 // The whole SVG document. title names what was replayed. Throws
 // std::invalid_argument, before any output, for a path that

@@ -11,6 +11,7 @@
 #include "pacing_delay.h"
 #include "processor_clock.h"
 #include "report_text.h"
+#include "summary.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   const machine_config& c = facts.config;
   const auto& x = replay.pulses(axis::x);
   const auto& y = replay.pulses(axis::y);
-  const run_counts counts{x.plus + x.minus, y.plus + y.minus, run.calls(), run.dwell_seconds()};
+  const run_counts counts{x.plus + x.minus, y.plus + y.minus, run.calls(), run.wait_seconds()};
   const duration_estimate estimate =
       estimate_duration(counts, facts.pace_x.seconds_per_pace, facts.pace_y.seconds_per_pace,
                         facts.seconds_per_call);
@@ -147,6 +148,9 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   text += format("Segments: %" PRId64 " (straight moves; an arc's chords count one each)\n",
                  run.segments());
   text += "Path length: " + mm_text(run.path_length_mm()) + " mm\n";
+  if (path.lift_seen()) {
+    text += pathreplay::lift_line(replay.lengths());
+  }
   text += "End point: X " + mm(path.end().x, c.x) + " mm, Y " + mm(path.end().y, c.y) + " mm\n";
   text += "Extent: X " + extent(path.low().x, path.high().x, c.x) + ", Y " +
           extent(path.low().y, path.high().y, c.y) + "\n";
@@ -166,9 +170,14 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
                                  : "the simulated board's (--call-time for a real board; porttime "
                                    "measures it)") +
           "\n";
-  if (estimate.dwell_seconds > 0.0) {
+  if (run.dwell_seconds() > 0.0) {
     text += format("  dwells:      %.3f s: the pauses the program asks for\n",
-                   estimate.dwell_seconds);
+                   run.dwell_seconds());
+  }
+  if (run.settle_waits() > 0) {
+    text += format("  lift:        %.3f s: %" PRId64
+                   " settle waits, one after each time the tool went down or up\n",
+                   run.settle_seconds(), run.settle_waits());
   }
   text += feed_line(facts);
   if (facts.travel) {

@@ -9,6 +9,7 @@ void preview_run::walk_begins(const machine_config& config) {
   const pathreplay::mm_per_step scale = pathreplay::scale_of(config);
   mm_per_step_x_ = scale.x;
   mm_per_step_y_ = scale.y;
+  replay_->measure_lengths(scale.x, scale.y);
   x_ = travel_ ? steps_within(travel_->x_min, travel_->x_max, config.x)
                : step_range{-far_steps, far_steps};
   y_ = travel_ ? steps_within(travel_->y_min, travel_->y_max, config.y)
@@ -31,6 +32,7 @@ void preview_run::pulse_train(stepper_port::line line, std::int64_t count, doubl
   const auto before = replay_->pulses(line == stepper_port::X_STEP ? pathreplay::axis::x
                                                                    : pathreplay::axis::y);
   const std::int64_t calls_before = calls_;
+  tool_just_moved_ = false;
   replay_->pulses_of(line, count);
   calls_ += 2 * count;
   progress_.pulses(count);
@@ -65,7 +67,7 @@ void preview_run::pulse_train(stepper_port::line line, std::int64_t count, doubl
   exit_.x_pulses_until = along_x ? own : others;
   exit_.y_pulses_until = along_x ? others : own;
   exit_.calls_until = calls_before + 2 * k;
-  exit_.dwell_seconds_until = dwell_seconds_;
+  exit_.dwell_seconds_until = wait_seconds();
 }
 
 void preview_run::note_exit() {
@@ -76,7 +78,7 @@ void preview_run::note_exit() {
   exit_.x_pulses_until = x.plus + x.minus;
   exit_.y_pulses_until = y.plus + y.minus;
   exit_.calls_until = calls_;
-  exit_.dwell_seconds_until = dwell_seconds_;
+  exit_.dwell_seconds_until = wait_seconds();
 }
 
 void preview_run::stop_overlong_segment() {

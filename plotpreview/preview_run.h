@@ -24,7 +24,8 @@ struct travel_exit {
   std::int64_t x_pulses_until = 0;  // pulses up to it, the pulse that left
   std::int64_t y_pulses_until = 0;  // included
   std::int64_t calls_until = 0;     // board calls of the run up to it
-  double dwell_seconds_until = 0.0;  // the figure's pauses up to it
+  double dwell_seconds_until = 0.0;  // the figure's pauses and the lift's
+                                     // waits up to it
 };
 
 class preview_run {
@@ -42,6 +43,9 @@ class preview_run {
 
   void bit_out(stepper_port::line line, int level) {
     ++calls_;
+    const pathreplay::port_levels levels = walking_ ? replay_->levels() : levels_;
+    tool_just_moved_ = line == pathreplay::tool_down_line &&
+                       ((levels >> static_cast<unsigned>(line)) & 1U) != (level != 0 ? 1U : 0U);
     if (!walking_) {
       const unsigned bit = 1U << static_cast<unsigned>(line);
       levels_ = level != 0 ? levels_ | bit : levels_ & ~bit;
@@ -75,7 +79,17 @@ class preview_run {
   // The pulses of a segment along one axis, replayed in one step: the
   // preview costs per segment there, not per pulse.
   void pulse_train(stepper_port::line line, std::int64_t count, double&, std::int32_t);
-  void dwell(double seconds) { dwell_seconds_ = dwell_seconds_ + seconds; }
+  // A wait right after the lift's line changed is the lift settling; any
+  // other is a pause the program asks for. Both count in full.
+  void dwell(double seconds) {
+    if (tool_just_moved_) {
+      settle_seconds_ = settle_seconds_ + seconds;
+      ++settle_waits_;
+    } else {
+      dwell_seconds_ = dwell_seconds_ + seconds;
+    }
+    tool_just_moved_ = false;
+  }
 
   // A segment the engine cannot step: the plotter would stop there.
   [[noreturn]] void stop_overlong_segment();
@@ -85,7 +99,11 @@ class preview_run {
   std::int64_t walk_calls() const { return replay_->writes(); }
   std::int64_t segments() const { return segments_; }
   double path_length_mm() const { return length_mm_; }
-  double dwell_seconds() const { return dwell_seconds_; }
+  double dwell_seconds() const { return dwell_seconds_; }  // the program's pauses
+  double settle_seconds() const { return settle_seconds_; }  // the lift's waits
+  std::int64_t settle_waits() const { return settle_waits_; }
+  // Every wait of the run that is no pulse's.
+  double wait_seconds() const { return dwell_seconds_ + settle_seconds_; }
   // Empty when the path never left the travel (or none was given).
   const travel_exit* left_travel() const { return left_ ? &exit_ : nullptr; }
   // The allowed positions of each axis, in steps.
@@ -131,6 +149,9 @@ class preview_run {
   std::int64_t segments_ = 0;
   double length_mm_ = 0.0;
   double dwell_seconds_ = 0.0;
+  double settle_seconds_ = 0.0;
+  std::int64_t settle_waits_ = 0;
+  bool tool_just_moved_ = false;  // the last call changed the lift's line
   bool left_ = false;
   travel_exit exit_;
   walk_progress progress_;  // on standard error, while a long walk goes on

@@ -485,4 +485,78 @@ TEST_F(Pathreplay, ThePictureRendersThePathAndItsEnds) {
   }
 }
 
+// Travel 2 mm +X, then with line 7 at `line_7` (or never written, when
+// empty) draw 2 mm +Y and 1 mm -X, then with line 7 low travel 2 mm -Y.
+std::string lift_log(const std::string& line_7) {
+  std::string log = "cbDConfigPort 0 10 1\ncbDBitOut 0 10 2 1\ncbDBitOut 0 10 5 1\n";
+  const auto move = [&](int x_dir, int y_dir, int step, int pulses) {
+    log += "cbDBitOut 0 10 1 " + std::to_string(x_dir) + "\ncbDBitOut 0 10 4 " +
+           std::to_string(y_dir) + "\n";
+    for (int i = 0; i < pulses; ++i) {
+      log += "cbDBitOut 0 10 " + std::to_string(step) + " 1\ncbDBitOut 0 10 " +
+             std::to_string(step) + " 0\n";
+    }
+  };
+  const auto tool = [&](const std::string& level) {
+    if (!line_7.empty()) {
+      log += "cbDBitOut 0 10 7 " + level + "\n";
+    }
+  };
+  move(0, 1, 0, 400);
+  tool(line_7);
+  move(0, 1, 3, 400);
+  move(1, 1, 0, 200);
+  tool("0");
+  move(1, 0, 3, 400);
+  log += "cbDBitOut 0 10 2 0\ncbDBitOut 0 10 5 0\n";
+  return log;
+}
+
+TEST_F(Pathreplay, MovesWithLineSevenLowAreTravelDrawnApart) {
+  write_config(config);
+  struct result {
+    std::string summary;
+    std::string svg;
+  };
+  const auto replayed = [&](const std::string& line_7) {
+    write("lift.log", lift_log(line_7));
+    const auto r = replay({"--svg", "path.svg", "lift.log"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return result{after_first_line(r.out), read(work_folder + "/path.svg")};
+  };
+
+  const result lifted = replayed("1");
+  EXPECT_NE(lifted.summary.find("Tool lift (line 7): drawn 3.0000 mm with the tool down, "
+                                "travel 4.0000 mm with the tool up (straight moves)\n"),
+            std::string::npos)
+      << lifted.summary;
+  // The travel dashed in its own colour, the strokes as a path without a
+  // lift is drawn.
+  EXPECT_TRUE(std::regex_search(
+      lifted.svg, std::regex(R"re(stroke="#e66101"[^>]*stroke-dasharray="[^"]+" d="M0 0h2M1 -2v2")re")))
+      << lifted.svg;
+  EXPECT_TRUE(std::regex_search(lifted.svg, std::regex(R"re(stroke="#1f4e9c"[^>]* d="M2 0v-2h-1")re")))
+      << lifted.svg;
+
+  // Line 7 written low only is a table without a lift: the same summary
+  // and picture as a log that never writes it.
+  const result low = replayed("0");
+  const result unwritten = replayed("");
+  EXPECT_EQ(low.summary, unwritten.summary);
+  EXPECT_EQ(low.svg, unwritten.svg);
+  EXPECT_EQ(low.summary.find("Tool lift"), std::string::npos) << low.summary;
+  EXPECT_NE(low.svg.find("d=\"M0 0h2v-2h-1v2\""), std::string::npos) << low.svg;
+  EXPECT_EQ(low.svg.find("travel"), std::string::npos);
+
+  // Rendered, the travel shows in its own colour beside the strokes' blue.
+  write("lift.log", lift_log("1"));
+  ASSERT_EQ(replay({"--svg", "path.svg", "lift.log"}).exit_code, 0);
+  const auto rendered = process_runner::run(
+      RSVG_CONVERT_PROGRAM, {"-o", work_folder + "/path.png", work_folder + "/path.svg"});
+  ASSERT_EQ(rendered.exit_code, 0) << rendered.err;
+  const picture png = read_png(work_folder + "/path.png");
+  EXPECT_GT(pixels_near(png, 0x1f, 0x4e, 0x9c), 500);  // the strokes
+  EXPECT_GT(pixels_near(png, 0xe6, 0x61, 0x01), 200);  // the travel
+}
+
 }  // namespace

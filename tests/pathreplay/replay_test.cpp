@@ -2,6 +2,7 @@
 // and the two readers fed in pieces.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,76 @@ TEST(StepPath, StepsInOneDirectionMergeIntoOneStretch) {
     EXPECT_EQ(path.end(), (step_point{1, -1}));
     EXPECT_EQ(path.low(), (step_point{0, -1}));
     EXPECT_EQ(path.high(), (step_point{3, 2}));
+  }
+}
+
+TEST(PortReplay, LineSevenHighHoldsTheToolDownAndSplitsThePathByHeight) {
+  // 0.5 mm per step. Each move begins with both direction lines, as the
+  // programs write them.
+  const auto move = [](port_replay& r, int x_dir, int y_dir) {
+    r.write(X_DIR, x_dir);
+    r.write(Y_DIR, y_dir);
+  };
+  const auto pulse = [](port_replay& r, int line, int count) {
+    for (int i = 0; i < count; ++i) {
+      r.write(line, 1);
+      r.write(line, 0);
+    }
+  };
+  // Two moves of 3 steps towards +X, line 7 written to `level` between them.
+  const auto two_moves_with_line_7_between = [&](int level) {
+    return [&, level](port_replay& r) {
+      move(r, 0, 1);
+      pulse(r, X_STEP, 3);
+      r.write(tool_down_line, level);
+      move(r, 0, 1);
+      pulse(r, X_STEP, 3);
+    };
+  };
+  struct row {
+    const char* what;
+    std::function<void(port_replay&)> writes;
+    std::vector<stretch> stretches;
+    bool lift_seen;
+    double down_mm, up_mm;
+  };
+  const std::vector<row> rows = {
+      {"line 7 only ever low: one stretch, as on a table without a lift",
+       two_moves_with_line_7_between(0), {{6, axis::x, false}}, false, 0.0, 3.0},
+      {"line 7 raised between two moves one way: two stretches",
+       two_moves_with_line_7_between(1), {{3, axis::x, false}, {3, axis::x, true}}, true, 1.5,
+       1.5},
+      {"a drawn diagonal as a straight line, a train while down, travel back",
+       [&](port_replay& r) {
+         r.write(tool_down_line, 1);
+         move(r, 0, 1);
+         pulse(r, X_STEP, 3);
+         r.pulses_of(Y_STEP, 4);
+         r.write(tool_down_line, 0);
+         move(r, 0, 0);
+         pulse(r, Y_STEP, 6);
+       },
+       {{3, axis::x, true}, {4, axis::y, true}, {-6, axis::y, false}}, true, 2.5, 3.0},
+      {"the tool lowered and raised without a move in between: all travel",
+       [&](port_replay& r) {
+         r.write(tool_down_line, 1);
+         r.write(tool_down_line, 0);
+         move(r, 1, 1);
+         pulse(r, X_STEP, 2);
+       },
+       {{-2, axis::x, false}}, true, 0.0, 1.0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    port_replay replay(0, 1);
+    replay.measure_lengths(0.5, 0.5);
+    replay.write(X_ON, 1);
+    replay.write(Y_ON, 1);
+    r.writes(replay);
+    EXPECT_EQ(replay.path().stretches(), r.stretches);
+    EXPECT_EQ(replay.path().lift_seen(), r.lift_seen);
+    EXPECT_DOUBLE_EQ(replay.lengths().tool_down_mm, r.down_mm);
+    EXPECT_DOUBLE_EQ(replay.lengths().tool_up_mm, r.up_mm);
   }
 }
 
@@ -391,6 +462,25 @@ TEST(VcdReader, ReplaysTheChangesFromTheStartingLevels) {
     SCOPED_TRACE(piece);
     EXPECT_EQ(read_in_pieces<vcd_reader>(dump, piece, 0, 1), whole);
   }
+}
+
+TEST(VcdReader, LineSevenInATraceHoldsTheToolDownToo) {
+  // X on: two steps with line 7 low, two with it high, one back with it
+  // low again.
+  const std::string lifted =
+      "$timescale 1ns $end\n$var wire 1 ! X_STEP $end\n$var wire 1 \" X_DIR $end\n"
+      "$var wire 1 # X_ON $end\n$var wire 1 $ Y_STEP $end\n$var wire 1 % Y_DIR $end\n"
+      "$var wire 1 & Y_ON $end\n$var wire 1 ' SPARE_7 $end\n$enddefinitions $end\n"
+      "#0\n$dumpvars\n0!\n0\"\n1#\n0$\n0%\n0&\n0'\n$end\n"
+      "#1\n1!\n#2\n0!\n#3\n1!\n#4\n0!\n#5\n1'\n#6\n1!\n#7\n0!\n#8\n1!\n#9\n0!\n"
+      "#10\n0'\n1\"\n#11\n1!\n#12\n0!\n#13\n";
+  port_replay replay(0, 1);
+  vcd_reader reader(replay);
+  reader.feed(lifted);
+  reader.finish();
+  EXPECT_EQ(replay.path().stretches(),
+            (std::vector<stretch>{{2, axis::x, false}, {2, axis::x, true}, {-1, axis::x, false}}));
+  EXPECT_TRUE(replay.path().lift_seen());
 }
 
 TEST(VcdReader, AFaultNamesItsLine) {

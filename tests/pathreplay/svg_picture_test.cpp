@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "svg_picture.h"
 
@@ -167,6 +168,71 @@ TEST(SvgPicture, APathItsNumbersCannotHoldIsNotDrawn) {
       EXPECT_THROW(write_path_data(path, r.scale, path_decimals(r.scale), out),
                    std::invalid_argument);
       EXPECT_EQ(svg, "");
+    }
+  }
+}
+
+// Travel 2 steps +X, draw 3 steps -Y, travel 1 step -X, draw 1 step +X,
+// at 1 mm per step.
+step_path lifted_path() {
+  step_path path;
+  path.steps(axis::x, 1, 2);
+  path.set_tool_down(true);
+  path.steps(axis::y, -1, 3);
+  path.set_tool_down(false);
+  path.step(axis::x, -1);
+  path.set_tool_down(true);
+  path.step(axis::x, 1);
+  return path;
+}
+
+std::string path_data(const step_path& path, path_part part) {
+  std::string data;
+  write_path_data(path, {1.0, 1.0}, 0, [&](std::string_view text) { data += text; }, part);
+  return data;
+}
+
+TEST(SvgPicture, EachPartOfALiftedPathStartsWhereTheToolIs) {
+  const step_path path = lifted_path();
+  EXPECT_EQ(path_data(path, path_part::whole), "M0 0h2v3h-1h1");
+  EXPECT_EQ(path_data(path, path_part::drawn), "M2 0v3M1 3h1");
+  EXPECT_EQ(path_data(path, path_part::travel), "M0 0h2M2 3h-1");
+}
+
+TEST(SvgPicture, TravelIsDrawnApartOnlyWhenTheToolWasLowered) {
+  struct row {
+    const char* what;
+    step_path path;
+    int path_elements;
+    bool legend;
+  };
+  step_path never_lowered;
+  never_lowered.steps(axis::x, 1, 2);
+  never_lowered.steps(axis::y, -1, 3);
+  step_path lowered_after_the_moves = never_lowered;
+  lowered_after_the_moves.set_tool_down(true);
+  const row rows[] = {
+      {"no lift: one path, no legend for travel", never_lowered, 1, false},
+      {"a lift: travel and strokes apart", lifted_path(), 2, true},
+      {"lowered after every move: travel only", lowered_after_the_moves, 1, true},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::string svg;
+    write_picture(r.path, {1.0, 1.0}, "t", [&](std::string_view text) { svg += text; });
+    const auto count = [&](const std::string& text) {
+      int found = 0;
+      for (std::size_t at = svg.find(text); at != std::string::npos; at = svg.find(text, at + 1)) {
+        ++found;
+      }
+      return found;
+    };
+    // The grid is a path too.
+    EXPECT_EQ(count("<path "), 1 + r.path_elements);
+    EXPECT_EQ(count("stroke-dasharray"), r.legend ? 1 : 0);
+    EXPECT_EQ(count("</tspan> travel"), r.legend ? 1 : 0);
+    if (!r.legend) {
+      EXPECT_EQ(count("d=\"M0 0h2v3\""), 1);
     }
   }
 }

@@ -16,6 +16,7 @@
 
 #include "board_output.h"
 #include "figure.h"
+#include "preview_report.h"
 #include "preview_run.h"
 #include "recording_board.h"
 #include "run_plotter.h"
@@ -174,6 +175,47 @@ TEST(PreviewWalk, PathLengthIsEachSegmentsStepsAsOneStraightMove) {
     const preview_run preview = walked(r.config, {{10.0, 0.0}, {13.0, 4.0}});
     EXPECT_NEAR(preview.path_length_mm(), r.length, 1e-12);
     EXPECT_EQ(preview.segments(), 2);
+  }
+}
+
+TEST(PreviewWalk, TheLiftsSettleWaitsCountInTheEstimateApartFromTheProgramsDwells) {
+  // As gcodeplot lifts: line 7 written, then the settle wait. Travel to
+  // (10, 0), 8 mm; the tool down; a dwell of the program; a drawn move of
+  // (2, 3) steps; the tool up; a write that leaves line 7 as it is, and a
+  // dwell after it.
+  const machine_config config{{1, 1.0, 0}, {1, 1.0, 1}};
+  preview_run preview(false, std::nullopt);
+  stepper_port::port_power_up(preview);
+  preview.walk_begins(config);
+  motion_state motion = motion_setup({{1, 1.0, 0}, {1, 1.0, 1}}, 0);
+  step_segment_through(preview, motion, 10.0, 0.0);
+  preview.bit_out(stepper_port::SPARE_7, 1);
+  preview.dwell(0.03);
+  preview.dwell(2.0);
+  step_segment_through(preview, motion, 13.0, 4.0);
+  preview.bit_out(stepper_port::SPARE_7, 0);
+  preview.dwell(0.05);
+  preview.bit_out(stepper_port::SPARE_7, 0);
+  preview.dwell(1.0);
+  preview.walk_ends();
+
+  EXPECT_DOUBLE_EQ(preview.settle_seconds(), 0.08);
+  EXPECT_EQ(preview.settle_waits(), 2);
+  EXPECT_DOUBLE_EQ(preview.dwell_seconds(), 3.0);
+  EXPECT_DOUBLE_EQ(preview.replay().lengths().tool_up_mm, 8.0);
+  EXPECT_DOUBLE_EQ(preview.replay().lengths().tool_down_mm, std::sqrt(13.0));
+
+  // With no time for pulses and calls, the estimate is the waits alone.
+  preview_facts facts;
+  facts.config = config;
+  facts.call_time_given = true;
+  const std::string report = preview_report(facts, preview);
+  for (const char* line :
+       {"Estimated duration: 0:00:03 (3.080 s)", "  dwells:      3.000 s: ",
+        "  lift:        0.080 s: 2 settle waits",
+        "Tool lift (line 7): drawn 3.6056 mm with the tool down, travel 8.0000 mm with the "
+        "tool up"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   }
 }
 
