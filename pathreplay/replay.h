@@ -52,7 +52,7 @@ struct early_end {
 std::string shown_line(std::string_view text);
 
 // The line whose high level lowers the tool onto the paper.
-inline constexpr int tool_down_line = stepper_port::SPARE_7;
+inline constexpr int tool_down_line = stepper_port::TOOL_DOWN;
 
 // Consecutive steps of one axis in one direction, with the tool at one
 // height: steps > 0 towards +, steps < 0 towards -.
