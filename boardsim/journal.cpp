@@ -149,7 +149,7 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   std::memcpy(header->magic, journal_magic, sizeof journal_magic);
   header->device = identity.device;
   header->index = identity.index;
-  // Never freed: removed at the very end of the process.
+  // Kept until the journal is removed, at the very end of the process.
   char* const copy = new char[journal_path.size() + 1];
   std::memcpy(copy, journal_path.c_str(), journal_path.size() + 1);
   made = {header, bytes + journal_records_at, created.handle, copy};
@@ -164,6 +164,7 @@ void remove_journal(journal& made) {
   platform::remove_file(made.path);
   platform::unmap(reinterpret_cast<char*>(made.header), journal_size);
   platform::close_file(made.handle);
+  delete[] made.path;
   made = {};
 }
 

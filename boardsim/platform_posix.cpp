@@ -1,6 +1,10 @@
 // The POSIX system calls of the simulated board (see platform.h): the
 // environment, folders, the mapped state file, open files and their locks,
 // the clock. No rule of the library lives here.
+//
+// A file's status is read with fstatat(), never stat(), lstat() or fstat():
+// the library works as the process ends too, when a preloaded library that
+// replaces those (libfaketime) may already be gone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -111,7 +115,7 @@ std::size_t root_length(const std::string& path) {
 
 bool is_folder(const std::string& path) {
   struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool make_folder(const std::string& path, std::string& error) {
@@ -125,7 +129,8 @@ bool make_folder(const std::string& path, std::string& error) {
   if (mkdir_error == EEXIST) {
     // Something else stands under that name.
     struct stat info {};
-    const bool dangling = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    const bool dangling =
+        ::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
     error = path + (dangling ? " is a symbolic link to nothing" : " exists and is not a folder");
   } else {
     error = "cannot create " + path + ": " + error_text(mkdir_error);
@@ -144,7 +149,7 @@ file_handle open_existing(const std::string& path, bool& missing,
   }
   const int open_error = errno;
   struct stat link {};
-  if (open_error == ENOENT && ::lstat(path.c_str(), &link) == 0 &&
+  if (open_error == ENOENT && ::fstatat(AT_FDCWD, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISLNK(link.st_mode)) {
     // Creating the file would find the name taken, over and over.
     error = path + " is a symbolic link to a file that does not exist";
@@ -157,7 +162,7 @@ file_handle open_existing(const std::string& path, bool& missing,
 
 bool identity_of(file_handle file, file_identity& identity) {
   struct stat info {};
-  if (::fstat(static_cast<int>(file), &info) != 0) {
+  if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
     return false;
   }
   identity = {static_cast<std::uint64_t>(info.st_dev),
@@ -212,12 +217,12 @@ file_handle open_records(const std::string& path, bool alone, bool& readable,
   if (fd < 0) {
     const int open_error = errno;
     const char* const kind =
-        ::stat(path.c_str(), &info) == 0 ? unusable_kind(info.st_mode) : nullptr;
+        ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 ? unusable_kind(info.st_mode) : nullptr;
     error = kind != nullptr ? std::string("it is ") + kind : error_text(open_error);
     return no_file;
   }
   fd = above_standard(fd);
-  if (fd < 0 || ::fstat(fd, &info) != 0) {
+  if (fd < 0 || ::fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
     error = error_text(errno);
     close_file(fd);
     return no_file;
@@ -265,7 +270,7 @@ void close_file(file_handle file) {
 
 file_kind kind_of(file_handle file) {
   struct stat info {};
-  if (::fstat(static_cast<int>(file), &info) != 0) {
+  if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
     return file_kind::device;
   }
   return S_ISREG(info.st_mode) ? file_kind::disk
@@ -276,8 +281,9 @@ file_kind kind_of(file_handle file) {
 bool same_file(file_handle first, file_handle second) {
   struct stat one {};
   struct stat other {};
-  return ::fstat(static_cast<int>(first), &one) == 0 &&
-         ::fstat(static_cast<int>(second), &other) == 0 && identical(one, other);
+  return ::fstatat(static_cast<int>(first), "", &one, AT_EMPTY_PATH) == 0 &&
+         ::fstatat(static_cast<int>(second), "", &other, AT_EMPTY_PATH) == 0 &&
+         identical(one, other);
 }
 
 file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
@@ -514,8 +520,6 @@ bool mapping_lost() { return guard.lost != 0; }
 
 bool look_up(const std::string& path, file_identity& identity,
              std::uint64_t& size, bool& missing) {
-  // fstatat() rather than stat(): this runs as the process ends, when a
-  // preloaded library that replaces stat() (libfaketime) may be gone.
   struct stat info {};
   missing = false;
   if (::fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0) {
