@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,9 @@ struct library_state {
   // replaced or removed it meanwhile.
   bool state_mapped = false;
   platform::file_identity state_identity;
-  std::string state_folder;
+  // Kept for the life of the process (a std::string here would not be
+  // constant-initialised by every compiler).
+  const char* state_folder = "";
 };
 constinit library_state lib;
 
@@ -407,7 +410,9 @@ int config_port_result(int board, int port, int direction) {
     }
     lib.state_mapped = true;
     lib.state_identity = state.identity;
-    lib.state_folder = folder;
+    char* const kept_folder = new char[folder.size() + 1];
+    std::memcpy(kept_folder, folder.c_str(), folder.size() + 1);
+    lib.state_folder = kept_folder;
   }
   hot.lines = state.lines != nullptr ? state.lines : hot.kept.data();
   lib.port_configured = true;
