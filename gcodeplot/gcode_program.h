@@ -1,5 +1,5 @@
 // A G-code program as the table draws it: a flat list of moves, each a
-// record of 40 bytes, and a summary of what the reader met.
+// record of 48 bytes, and a summary of what the reader met.
 //
 // Coordinates are millimetres on the table, measured from where the tool
 // stood when the run began (the table has no homing, so that point is the
@@ -23,6 +23,11 @@ enum class gcode_move_kind : std::uint8_t {
   optional_stop,  // M1: as M0 where optional stops are on, else nothing
 };
 
+// How a move's feed was given: not at all (the table's feed setting), in
+// mm/min (G94, inches already turned to millimetres), or as moves per
+// minute (G93, inverse time: the move takes 1/F minutes).
+enum class gcode_feed_mode : std::uint8_t { none, per_minute, inverse_time };
+
 struct gcode_move {
   double x = 0.0;         // end point, mm
   double y = 0.0;
@@ -31,8 +36,10 @@ struct gcode_move {
     double dwell_seconds;   // dwells
   };
   double centre_y = 0.0;
+  double feed = 0.0;      // F in force for the move, as feed_mode says; unused for G0
   std::int32_t line = 0;  // the program line it comes from, from 1
   gcode_move_kind kind = gcode_move_kind::line;
+  gcode_feed_mode feed_mode = gcode_feed_mode::none;
   // Which of the program's ways of lowering the tool had it down for this
   // move (lift_signal bits, tool_lift.h), and whether the tool draws it
   // by the rule the program is read by.
@@ -41,7 +48,7 @@ struct gcode_move {
 };
 
 // The figure the memory use of a program is stated in.
-inline constexpr std::size_t gcode_move_bytes = 40;
+inline constexpr std::size_t gcode_move_bytes = 48;
 static_assert(sizeof(gcode_move) == gcode_move_bytes);
 static_assert(std::is_trivially_copyable_v<gcode_move>);  // moved by realloc
 

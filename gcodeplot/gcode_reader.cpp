@@ -76,6 +76,12 @@ struct gcode_reader::state {
   double offset_y = 0.0;
   double largest_mm = 0.0;      // the largest coordinate or offset met yet, in size
 
+  // The feed: the last F read under G94, in mm/min, and whether G93 is in
+  // force, under which each move takes the F of its own line.
+  bool feed_given = false;
+  double feed_mm_min = 0.0;
+  bool inverse_time = false;
+
   // The lift's words in force: the height (none before a Z, or after a
   // return that takes Z home: the tool counts as up), the spindle and its
   // speed, and M300's pen.
@@ -112,6 +118,7 @@ struct gcode_reader::state {
   bool end_point(const word* x, const word* y, double& end_x, double& end_y);
   bool add_move(const gcode_move& move);
   bool add_straight(double x, double y, word_effect kind);
+  bool set_feed(gcode_move& move, const char* code);
   bool arc_centre(const word& motion_word, bool clockwise, double end_x, double end_y,
                   gcode_move& move);
   bool arc_by_radius(const word& r, bool clockwise, double end_x, double end_y, gcode_move& move);
@@ -322,6 +329,9 @@ bool gcode_reader::state::add_straight(double x, double y, word_effect kind) {
   move.y = y;
   move.kind = kind == word_effect::rapid ? gcode_move_kind::rapid : gcode_move_kind::line;
   move.down_by = down_by();
+  if (kind != word_effect::rapid && !set_feed(move, "G1")) {
+    return false;
+  }
   ++result.program.summary.straight;
   result.program.summary.rapid += kind == word_effect::rapid ? 1 : 0;
   if (!add_move(move)) {
@@ -329,6 +339,24 @@ bool gcode_reader::state::add_straight(double x, double y, word_effect kind) {
   }
   at_x = x;
   at_y = y;
+  return true;
+}
+
+// The feed of a G1, G2 or G3: under G93 the F of its own line, else the
+// last F given (none: the table's feed setting). G0 runs at the rapid
+// speed and takes none.
+bool gcode_reader::state::set_feed(gcode_move& move, const char* code) {
+  if (inverse_time) {
+    const word* f = line[word_group::f];
+    if (f == nullptr) {
+      return fail("%s: under inverse time (G93) every G1, G2 and G3 needs its F", code);
+    }
+    move.feed = f->value;
+    move.feed_mode = gcode_feed_mode::inverse_time;
+  } else if (feed_given) {
+    move.feed = feed_mm_min;
+    move.feed_mode = gcode_feed_mode::per_minute;
+  }
   return true;
 }
 
@@ -543,6 +571,9 @@ bool gcode_reader::state::act_motion() {
   move.y = end_y;
   move.kind = clockwise ? gcode_move_kind::arc_cw : gcode_move_kind::arc_ccw;
   move.down_by = down_by();
+  if (!set_feed(move, clockwise ? "G2" : "G3")) {
+    return false;
+  }
   if (!arc_centre(code != nullptr ? *code : named, clockwise, end_x, end_y, move) || !add_move(move)) {
     return false;
   }
@@ -627,6 +658,15 @@ bool gcode_reader::state::act() {
   }
   if (const word* distance = line[word_group::distance]) {
     incremental = distance->row->effect == word_effect::incremental;
+  }
+  if (const word* mode = line[word_group::feed_mode]) {
+    inverse_time = mode->row->effect == word_effect::inverse_time;
+  }
+  // An F under G94 is a speed in the units in force, and stays; under G93
+  // it belongs to its line's move alone.
+  if (const word* f = line[word_group::f]; f != nullptr && !inverse_time) {
+    feed_mm_min = f->value * unit();
+    feed_given = true;
   }
   const word* non_modal = line[word_group::non_modal];
   const word_effect special = non_modal != nullptr ? non_modal->row->effect : word_effect::state;

@@ -22,6 +22,8 @@ enum class word_effect : std::uint8_t {
   rapid, line, arc_cw, arc_ccw, cancel_motion,  // the motion in force
   dwell, set_position, go_to_origin, machine_coordinates,
   inches, millimetres, absolute, incremental,
+  units_per_minute, inverse_time,  // G94, G93: how F is read
+  feed,      // F: mm/min (in/min after G20), or moves per minute under G93
   stop, optional_stop, end_program,
   state,     // the table is always in that state: accepted
   spindle_on, spindle_off,  // M3 M4, M5: the tool down or up where no Z lifts it

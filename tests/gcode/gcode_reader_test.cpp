@@ -86,6 +86,44 @@ TEST(GcodeReader, AcceptedProgramsBecomeMovesInTableMillimetres) {
   }
 }
 
+TEST(GcodeReader, EachMoveCarriesTheFeedInForce) {
+  // "-" no feed given (the table's setting), "r" a rapid move, "F" mm/min,
+  // "T" moves per minute (inverse time).
+  const auto feeds_of = [](const gcode_program& program) {
+    std::ostringstream text;
+    for (const gcode_move& m : program.moves) {
+      if (m.kind == gcode_move_kind::rapid) {
+        text << "r ";
+      } else if (m.feed_mode == gcode_feed_mode::none) {
+        text << "- ";
+      } else {
+        text << (m.feed_mode == gcode_feed_mode::inverse_time ? 'T' : 'F') << m.feed << ' ';
+      }
+    }
+    return text.str();
+  };
+  struct row {
+    const char* text;
+    const char* feeds;
+  };
+  for (const row& c : {
+           // Modal, on a line of its own too; G0 takes none.
+           row{"G1 X1\nF600\nG1 X2\nG0 X0\nG1 X3 F300\nG3 X0 Y3 I-3\n", "- F600 r F300 F300 "},
+           // In/min after G20, and the speed stays when the units change back.
+           row{"G20 G1 X1 F10\nG21 G1 X2\n", "F254 F254 "},
+           // G93: each move its own F, in moves per minute whatever the units;
+           // G94 takes back the last F given under it.
+           row{"G1 X1 F600\nG93 G1 X2 F2\nG20 G2 X0 I-0.03937 F4\nG0 X5\nG94 G21 G1 X6\n",
+               "F600 T2 T4 r F600 "},
+           // A dwell and a stop carry none; a return is a rapid move.
+           row{"G1 X1 F100\nG4 P1\nM0\nG28\n", "F100 - - r "},
+       }) {
+    const gcode_reading reading = read_gcode_text(c.text, "p.nc");
+    ASSERT_EQ(reading.error, "") << c.text;
+    EXPECT_EQ(feeds_of(reading.program), c.feeds) << c.text;
+  }
+}
+
 TEST(GcodeReader, SummaryCountsWhatWasReadAndIgnored) {
   const gcode_reading reading = read_gcode_text(
       "G17 G21 G40 G49 G54 G80 G90 G94 G61\nG64 G91.1\n"
@@ -177,6 +215,11 @@ TEST(GcodeReader, RefusedLinesNameTheFileTheLineAndTheWord) {
                "most 0.00500001 mm)"},
            row{"G1 X1 I1\n", "p.nc:1: I1: I belongs to G2 or G3"},
            row{"G1 X1 P2\n", "p.nc:1: P2: P belongs to G4 (a dwell) or G64"},
+           row{"G93 G1 X1 F2\nG1 X2\n",
+               "p.nc:2: G1: under inverse time (G93) every G1, G2 and G3 needs its F"},
+           row{"G93\nG3 X0 Y2 J1\n",
+               "p.nc:2: G3: under inverse time (G93) every G1, G2 and G3 needs its F"},
+           row{"G93 G94 G1 X1\n", "p.nc:1: G94: G93 and G94 on one line"},
            row{"G4\n", "p.nc:1: G4: a dwell needs its time in seconds (P)"},
            row{"G4 P-1\n", "p.nc:1: P-1: a dwell of 0 to 86400 seconds"},
            row{"G92\n", "p.nc:1: G92: G92 needs X, Y or Z"},
