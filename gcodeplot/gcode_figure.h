@@ -7,6 +7,7 @@
 
 #include "figure.h"
 #include "gcode_path.h"
+#include "gcode_table_output.h"
 #include "motion_state.h"
 
 struct gcode_figure {
@@ -19,7 +20,12 @@ struct gcode_figure {
   static void setup(path& gcode, const motion_state& motion) { gcode_setup(gcode, motion); }
   template <walk_output Output>
   static void walk(Output& out, path& gcode, motion_state& motion) {
-    gcode_walk_through(out, gcode.program, gcode.walk, motion);
+    if constexpr (Output::on_the_table) {
+      gcode_table_output<Output> table{out};
+      gcode_walk_through(table, gcode.program, gcode.walk, motion);
+    } else {
+      gcode_walk_through(out, gcode.program, gcode.walk, motion);
+    }
   }
   static void closing(const path& gcode, const motion_state& motion) {
     gcode_closing(gcode, motion);

@@ -12,6 +12,8 @@
 //   gcode_closing   the moves made and where the tool stands.
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -34,13 +36,21 @@ struct gcode_lift {
   double up_settle = 0.0;
 };
 
-// Where the walk is: the next move and the end of the last move in
-// millimetres (where the next arc starts); the tool's whole steps are the
-// motion state's. Whether optional stops (M1) pause too, and whether the
-// line of the answer before the walk has been read to its end (a pause
-// waits for a line of its own). The lift, and whether the tool is down.
+// Where the walk is, to the pulse: the move under way (or the next), the
+// chords of it made (a straight move is one chord), how far the next
+// chord's segment is made and the whole-step position it began at; and the
+// end of the last move made in millimetres (where the next arc starts);
+// the tool's whole steps are the motion state's. stopped: the walk ended
+// at the operator's stop, before the program's end, at this place.
+// Whether optional stops (M1) pause too, and whether the line of the
+// answer before the walk has been read to its end (a pause waits for a
+// line of its own). The lift, and whether the tool is down.
 struct gcode_walk_state {
   std::size_t next = 0;
+  std::int64_t chord = 0;
+  segment_point within;
+  whole_steps segment_start;
+  bool stopped = false;
   double x_mm = 0.0;
   double y_mm = 0.0;
   bool optional_stops = false;
@@ -48,6 +58,11 @@ struct gcode_walk_state {
   gcode_lift lift;
   bool tool_down = false;
 };
+
+// Whether the walk stands at the start of its move, with nothing of it made.
+inline bool at_move_start(const gcode_walk_state& walk) {
+  return walk.chord == 0 && walk.within == segment_point{};
+}
 
 struct gcode_path {
   std::string file_name;
@@ -118,21 +133,83 @@ void set_tool(Output& out, gcode_walk_state& walk, bool down) {
   out.dwell(down ? walk.lift.down_settle : walk.lift.up_settle);
 }
 
-// The walk: every move in order, a progress line before every
-// gcode_progress_every-th (the first before any) when the output is on the
-// table, and a wait at each program stop on the table. An output that
-// learns_moves learns each move, its kind (rapid or not) included, before
-// its segments. With a lift, the tool goes down right before a drawn
-// move, once the travel before it has brought it there, and up before
-// travel, before a program stop and at the end.
+// Optional: an output that may end the walk between moves (a stop that
+// came during a dwell or a program stop), asked before each move and
+// after each wait in place.
+template <typename Output>
+concept stops_between_moves = walk_output<Output> && requires(Output& out) {
+  { out.may_go_on() } -> std::same_as<bool>;
+};
+
+// Optional: an output that learns where each segment lies in the program:
+// the move's index, and the chord (from 1) of the chords it is cut into.
+template <typename Output>
+concept learns_segments = walk_output<Output> &&
+                          requires(Output& out, std::size_t move, std::int64_t chord) {
+                            out.segment_place(move, chord, chord);
+                          };
+
+namespace gcode_walk_detail {
+
+// One chord of the move under way, from the walk's place in it; false
+// when the output ended it before its end.
+template <walk_output Output>
+bool step_chord(Output& out, gcode_walk_state& walk, motion_state& motion, whole_steps target,
+                std::int64_t chords) {
+  if constexpr (learns_segments<Output>) {
+    out.segment_place(walk.next, walk.chord + 1, chords);
+  }
+  const whole_steps start =
+      walk.within == segment_point{} ? tracked_whole_steps(motion) : walk.segment_start;
+  const segment_point reached = step_exact_segment(out, motion, start, target, walk.within);
+  const std::int64_t dx = target.x - start.x;
+  const std::int64_t dy = target.y - start.y;
+  const std::int64_t n = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+  if (reached.iteration < n) {
+    walk.within = reached;
+    walk.segment_start = start;
+    return false;
+  }
+  walk.within = {};
+  ++walk.chord;
+  return true;
+}
+
+template <walk_output Output>
+bool may_go_on(Output& out) {
+  if constexpr (stops_between_moves<Output>) {
+    return out.may_go_on();
+  } else {
+    return true;
+  }
+}
+
+}  // namespace gcode_walk_detail
+
+// The walk: every move in order from the walk's place, a progress line
+// before every gcode_progress_every-th (the first before any) when the
+// output is on the table, and a wait at each program stop on the table.
+// An output that learns_moves learns each move, its kind (rapid or not)
+// included, before its segments. With a lift, the tool goes down right
+// before a drawn move, once the travel before it has brought it there, and
+// up before travel, before a program stop and at the end. An output may
+// end the walk within a segment or between moves: the walk then keeps its
+// place, with stopped set, and the tool as it was.
 template <walk_output Output>
 void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_state& walk,
                         motion_state& motion) {
+  using namespace gcode_walk_detail;
   const double shortest = shortest_chord_mm(motion.kx, motion.ky);
+  walk.stopped = false;
   while (walk.next < program.moves.size()) {
     const gcode_move& move = program.moves[walk.next];
+    const bool fresh = at_move_start(walk);
+    if (fresh && !may_go_on(out)) {
+      walk.stopped = true;
+      return;
+    }
     if constexpr (Output::on_the_table) {
-      if (walk.next % gcode_progress_every == 0) {
+      if (fresh && walk.next % gcode_progress_every == 0) {
         print_gcode_progress(walk.next, move, motion);
       }
     }
@@ -151,15 +228,27 @@ void gcode_walk_through(Output& out, const gcode_program& program, gcode_walk_st
     } else if (is_arc(move.kind)) {
       const arc_geometry arc = arc_of(walk.x_mm, walk.y_mm, move);
       const std::int64_t chords = arc_chord_count(arc, arc_chord_tolerance_mm, shortest);
-      for (std::int64_t k = 1; k <= chords; ++k) {
-        const mm_point end = arc_chord_end(arc, k, chords);
-        step_exact_through(out, motion, nearest_steps(end.x, end.y, motion.kx, motion.ky));
+      while (walk.chord < chords) {
+        const mm_point end = arc_chord_end(arc, walk.chord + 1, chords);
+        if (!step_chord(out, walk, motion, nearest_steps(end.x, end.y, motion.kx, motion.ky),
+                        chords)) {
+          walk.stopped = true;
+          return;
+        }
       }
-    } else {
-      step_exact_through(out, motion, nearest_steps(move.x, move.y, motion.kx, motion.ky));
+    } else if (walk.chord == 0 &&
+               !step_chord(out, walk, motion,
+                           nearest_steps(move.x, move.y, motion.kx, motion.ky), 1)) {
+      walk.stopped = true;
+      return;
+    }
+    if (!moves_the_tool(move.kind) && !may_go_on(out)) {
+      walk.stopped = true;  // during the wait: the wait is made again on resuming
+      return;
     }
     walk.x_mm = move.x;
     walk.y_mm = move.y;
+    walk.chord = 0;
     ++walk.next;
   }
   set_tool(out, walk, false);

@@ -4,3 +4,8 @@
 #include "plotter_main.h"
 
 int main(int argc, char** argv) { return plotter_main<gcode_figure>(argc, argv); }
+
+// The walk on the table follows every iteration and pulse, and may stop.
+static_assert(follows_iterations<gcode_table_output<board_output>>);
+static_assert(stops_between_moves<gcode_table_output<board_output>>);
+static_assert(learns_segments<gcode_table_output<board_output>>);

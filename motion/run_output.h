@@ -56,6 +56,21 @@ concept takes_pulse_trains =
       out.pulse_train(step, count, pacing_total, delay_units);
     };
 
+// Optional: follows exact stepping's spread iteration by iteration, and
+// each pulse, as a run that keeps time to a plan or keeps its place for a
+// resumption does. iteration_begins(i, n) comes before iteration i (from 0)
+// of a segment's n and may end the segment there by returning false (a
+// stop); pulse_begins and pulse_ends come right before and after a
+// pulse's two writes, before its wait.
+template <typename Output>
+concept follows_iterations =
+    walk_output<Output> &&
+    requires(Output& out, std::int64_t iteration, std::int64_t iterations, stepper_port::line step) {
+      { out.iteration_begins(iteration, iterations) } -> std::same_as<bool>;
+      out.pulse_begins(step);
+      out.pulse_ends(step);
+    };
+
 // Optional: learns each move of a figure that has kinds of moves (a G-code
 // program's rapid moves, say) before the move's segments.
 template <typename Output, typename Move>

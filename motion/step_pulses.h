@@ -30,7 +30,13 @@ void begin_segment(Output& out, const motion_state& motion, bool towards_plus_x,
 // One pulse of the step line, then its axis's wait.
 template <walk_output Output>
 void pulse_and_wait(Output& out, motion_state& motion, stepper_port::line step) {
+  if constexpr (follows_iterations<Output>) {
+    out.pulse_begins(step);
+  }
   stepper_port::step_pulse(out, step);
+  if constexpr (follows_iterations<Output>) {
+    out.pulse_ends(step);
+  }
   out.pace(motion.pacing_total, delay_after(motion, step));
 }
 

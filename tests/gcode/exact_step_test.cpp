@@ -160,3 +160,94 @@ TEST(ExactStep, AnOutputThatTakesTrainsGetsMovesAlongOneAxisAsOne) {
     EXPECT_EQ(motion.pacing_total, paced_alone.pacing_total);
   }
 }
+
+namespace {
+
+// A recording output that follows the spread and ends the segment before
+// the iteration stop_before (never when negative).
+struct stopping_output : recording_output {
+  std::int64_t stop_before = -1;
+  std::string pulse_marks;  // "<X>" around each pulse's writes
+
+  bool iteration_begins(std::int64_t iteration, std::int64_t) { return iteration != stop_before; }
+  void pulse_begins(stepper_port::line step) {
+    pulse_marks += step == stepper_port::X_STEP ? "<X" : "<Y";
+  }
+  void pulse_ends(stepper_port::line) { pulse_marks += ">"; }
+};
+static_assert(follows_iterations<stopping_output>);
+
+// The pulses alone ("X Y X ..."), without directions, waits or segments.
+std::string pulses_of(const std::string& calls) {
+  std::istringstream words(calls);
+  std::string word;
+  std::string pulses;
+  while (words >> word) {
+    if (word == "X" || word == "Y") {
+      pulses += pulses.empty() ? word : " " + word;
+    }
+  }
+  return pulses;
+}
+
+std::string joined(const std::string& a, const std::string& b) {
+  return a.empty() ? b : b.empty() ? a : a + " " + b;
+}
+
+}  // namespace
+
+TEST(ExactStep, ASegmentStoppedBeforeAnyIterationAndTakenUpAgainMakesTheSamePulses) {
+  for (const whole_steps target :
+       {whole_steps{7, 3}, whole_steps{-5, 12}, whole_steps{9, -9}, whole_steps{0, 6}}) {
+    motion_state whole_motion = calibrated();
+    recording_output whole = output_for(whole_motion);
+    step_exact_through(whole, whole_motion, target);
+    const std::int64_t n = std::max(std::abs(target.x), std::abs(target.y));
+    for (std::int64_t stop = 0; stop <= n; ++stop) {
+      SCOPED_TRACE(testing::Message() << "target " << target.x << ", " << target.y << " stop "
+                                      << stop);
+      motion_state motion = calibrated();
+      stopping_output first;
+      first.dir_x = motion.dir_x;
+      first.dir_y = motion.dir_y;
+      first.stop_before = stop;
+      const segment_point reached = step_exact_segment(first, motion, {0, 0}, target);
+      EXPECT_EQ(reached, (segment_point{stop, false}));
+      // The tool stands where the pulses made so far took it.
+      EXPECT_EQ(tracked_whole_steps(motion), (whole_steps{first.x, first.y}));
+
+      stopping_output rest;
+      rest.dir_x = motion.dir_x;
+      rest.dir_y = motion.dir_y;
+      rest.x = first.x;
+      rest.y = first.y;
+      EXPECT_EQ(step_exact_segment(rest, motion, {0, 0}, target, reached),
+                (segment_point{n, false}));
+      EXPECT_EQ(joined(pulses_of(first.calls), pulses_of(rest.calls)), pulses_of(whole.calls));
+      EXPECT_EQ(tracked_whole_steps(motion), target);
+      EXPECT_EQ((whole_steps{rest.x, rest.y}), target);
+      // Every pulse's two writes lie between its marks, and nothing else does.
+      EXPECT_EQ(first.pulse_marks.size() + rest.pulse_marks.size(),
+                3 * static_cast<std::size_t>(std::abs(target.x) + std::abs(target.y)));
+    }
+  }
+}
+
+TEST(ExactStep, AnIterationWhoseXPulseIsMadeGoesOnWithItsYPulse) {
+  // Iteration 0 of (3, 3) pulses X then Y: a walk that stopped between them
+  // takes the segment up again with Y.
+  const whole_steps target{3, 3};
+  motion_state motion = calibrated();
+  recording_output rest = output_for(motion);
+  rest.x = 1;
+  step_exact_segment(rest, motion, {0, 0}, target, {0, true});
+  EXPECT_EQ(pulses_of(rest.calls), "Y X Y X Y");
+  EXPECT_EQ((whole_steps{rest.x, rest.y}), target);
+  EXPECT_EQ(pulses_made(3, 3, {0, true}), (whole_steps{1, 0}));
+  EXPECT_EQ(pulses_made(3, 3, {2, false}), (whole_steps{2, 2}));
+  // The counts of a spread near the step range's width, where iteration x
+  // change needs all 64 bits.
+  const std::int64_t wide = 4294967292;
+  EXPECT_EQ(pulses_made(wide, wide - 1, {wide - 1, false}), (whole_steps{wide - 1, wide - 2}));
+  EXPECT_EQ(pulses_made(wide, 1, {wide / 2, false}), (whole_steps{wide / 2, 1}));
+}

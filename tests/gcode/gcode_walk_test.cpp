@@ -229,3 +229,59 @@ TEST(GcodeWalk, AFullCircleThroughOffsetsOrSumsDrawsTheWholeCircle) {
   const gcode_program tiny = program_of("G1 X10\nG3 X10 Y0.000001 I-10\n");
   EXPECT_NEAR(arc_of(10, 0, tiny.moves[1]).sweep, 1e-7, 1e-12);
 }
+
+namespace {
+
+// Records the walk and ends it once `stop_after` pulses are made: within a
+// segment at the next iteration, or before the next move or after a wait.
+struct stopping_walk_output : recording_output {
+  std::int64_t stop_after = -1;
+
+  bool stopping() const { return stop_after >= 0 && pulses >= stop_after; }
+  bool iteration_begins(std::int64_t, std::int64_t) { return !stopping(); }
+  void pulse_begins(stepper_port::line) {}
+  void pulse_ends(stepper_port::line) {}
+  bool may_go_on() { return !stopping(); }
+};
+
+// The pulses alone, in order.
+std::string pulse_letters(const std::string& calls) {
+  std::string letters;
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    const bool word_start = k == 0 || calls[k - 1] == ' ';
+    const bool word_end = k + 1 == calls.size() || calls[k + 1] == ' ';
+    if (word_start && word_end && (calls[k] == 'X' || calls[k] == 'Y')) {
+      letters += calls[k];
+    }
+  }
+  return letters;
+}
+
+}  // namespace
+
+TEST(GcodeWalk, AWalkStoppedAtAnyPulseGoesOnFromItsPlaceToTheSamePulses) {
+  // Lines, a dwell, a half circle cut into chords, a move of no length.
+  const gcode_program program = program_of("G1 X3 Y1\nG4 P1\nG2 X3 Y-1 I0 J-1\nG1 X3 Y-1\nG0 X0\n");
+  motion_state whole_motion = calibration(10, 10, 0, 0);
+  const recording_output whole = walked<>(program, whole_motion).out;
+  ASSERT_GT(whole.pulses, 40);
+  for (std::int64_t stop = 0; stop <= whole.pulses; ++stop) {
+    SCOPED_TRACE(testing::Message() << "stop after pulse " << stop);
+    motion_state motion = calibration(10, 10, 0, 0);
+    gcode_walk_state walk;
+    stopping_walk_output first;
+    first.stop_after = stop;
+    gcode_walk_through(first, program, walk, motion);
+    EXPECT_EQ(walk.stopped, stop < whole.pulses || walk.next < program.moves.size());
+    EXPECT_EQ(tracked_whole_steps(motion), (whole_steps{first.x, first.y}));
+
+    stopping_walk_output rest;
+    rest.x = first.x;
+    rest.y = first.y;
+    gcode_walk_through(rest, program, walk, motion);
+    EXPECT_FALSE(walk.stopped);
+    EXPECT_EQ(pulse_letters(first.calls) + pulse_letters(rest.calls), pulse_letters(whole.calls));
+    EXPECT_EQ((whole_steps{rest.x, rest.y}), (whole_steps{whole.x, whole.y}));
+    EXPECT_EQ(first.dwelt + rest.dwelt, 1.0);  // made once, wherever the walk stopped
+  }
+}
