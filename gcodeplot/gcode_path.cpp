@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #include "command_line.h"
 #include "console_input.h"
 #include "delay_prompt.h"
+#include "axis_scale.h"
+#include "gcode_plan.h"
 #include "gcode_reader.h"
+#include "pacing_delay.h"
 #include "run_exit.h"
 #include "settings_options.h"
 
@@ -137,6 +141,15 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   }
   path.settings = in_force.settings;
   gcode_prepare(path, file.c_str());
+  if (plans_the_run(path.settings)) {
+    // The feed is read only for a plan: an F the delay ignores refuses nothing.
+    const std::string fault = gcode_feed_fault(path.program);
+    if (!fault.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s:%s\n", path.file_name.c_str(), fault.c_str());
+      std::exit(1);
+    }
+  }
 }
 
 void gcode_prepare(gcode_path& path, const char* file_name) {
@@ -154,20 +167,36 @@ namespace {
 
 // The words that mean nothing on this table: with a lift, the words of the
 // program's lift rule mean something.
-void print_ignored_words(const gcode_summary& summary, bool lift) {
+// A planned run reads F.
+void print_ignored_words(const gcode_summary& summary, bool lift, bool planned) {
   std::fputs("Ignored words:       ", stdout);
   const char* separator = "";
   for (int k = 0; k < static_cast<int>(ignored_word::count); ++k) {
-    if (summary.ignored[k] > 0 && !(lift && means_the_lift(static_cast<ignored_word>(k), summary.lift))) {
+    const auto word = static_cast<ignored_word>(k);
+    if (summary.ignored[k] > 0 && !(lift && means_the_lift(word, summary.lift)) &&
+        !(planned && word == ignored_word::F)) {
       std::printf("%s%s %" PRId64, separator, ignored_word_names[k], summary.ignored[k]);
       separator = ", ";
     }
   }
   std::puts(*separator == '\0' ? "none" : "");
   if (*separator != '\0') {
-    std::fputs("  (the table has no Z axis, spindle, coolant or tool changer,\n"
-               "   and its speed is the delay below)\n",
+    std::fputs(planned ? "  (the table has no Z axis, spindle, coolant or tool changer)\n"
+                       : "  (the table has no Z axis, spindle, coolant or tool changer,\n"
+                         "   and its speed is the delay below)\n",
                stdout);
+  }
+}
+
+// The plan's duration, and a warning when the board cannot give what the
+// limits ask.
+void print_plan_summary(const gcode_path& path) {
+  const motion_plan& plan = *path.plan;
+  std::printf("Planned duration:    %.3f s (dwells and lift settles included)\n", plan.duration_s);
+  if (plan.moves_slowed_by_board > 0) {
+    std::printf("Warning: %" PRId64 " moves ask for pulses closer than the board's call time\n"
+                "  allows (board_call_time %s us): they run slower than the limits.\n",
+                plan.moves_slowed_by_board, exact_number_text(path.settings.board_call_time).c_str());
   }
 }
 
@@ -238,14 +267,49 @@ std::int32_t gcode_dialogue(gcode_path& path) {
                 summary.optional_stops,
                 path.optional_stops ? "M1 pauses too" : "M1 skipped without --optional-stop");
   }
-  print_ignored_words(summary, path.settings.lift);
+  print_ignored_words(summary, path.settings.lift, plans_the_run(path.settings));
   print_dwell_warning(summary);
   print_lift_summary(path);
+  if (plans_the_run(path.settings)) {
+    if (path.plan) {
+      print_plan_summary(path);
+    }
+    std::fputs("\n\nStepper motor delay: none, the run is paced by its plan\n\n", stdout);
+    path.delay = 0;
+    return path.delay;
+  }
 
   path.delay = ask_stepper_delay();
   std::fputs("\n\n", stdout);
   echo_stepper_delay(path.delay);
   return path.delay;
+}
+
+void gcode_calibration_read(gcode_path& path, const machine_config& config) {
+  if (!plans_the_run(path.settings) || check_motion_setup(config, 0) != motion_refusal::none) {
+    return;
+  }
+  const double kx = steps_per_mm(config.x);
+  const double ky = steps_per_mm(config.y);
+  if (check_gcode_steps(path.program, kx, ky).line != 0) {
+    return;  // the set-up names the move beyond the step range
+  }
+  try {
+    path.plan = plan_gcode({path.program, path.settings, path.optional_stops, kx, ky});
+  } catch (const std::invalid_argument& refused) {
+    end_run(("\n\n" + path.file_name + ": the plan: " + refused.what() +
+             ". Program terminated.\n\n")
+                .c_str());
+  }
+}
+
+void print_gcode_totals(const gcode_path& path, const motion_state& motion) {
+  if (!path.plan) {
+    print_pacing_total(motion.pacing_total);
+    return;
+  }
+  std::printf("\nPlanned duration: %12.3f s\nActual duration:  %12.3f s\n", path.plan->duration_s,
+              path.walk_seconds);
 }
 
 void gcode_setup(gcode_path& path, const motion_state& motion) {

@@ -16,13 +16,16 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "arc_chords.h"
 #include "exact_step.h"
 #include "figure.h"
 #include "gcode_program.h"
+#include "machine_config.h"
 #include "motion_state.h"
+#include "plan_records.h"
 #include "run_output.h"
 #include "stepper_port.h"
 #include "table_settings.h"
@@ -71,6 +74,10 @@ struct gcode_path {
   std::int32_t delay = 0;
   bool optional_stops = false;  // --optional-stop
   table_settings settings;      // steptable.toml with the options laid over it
+  // With both accelerations set, the plan that paces the run (made once
+  // the calibration is read), and how long the walk took on the clock.
+  std::optional<motion_plan> plan;
+  double walk_seconds = 0.0;
 };
 
 // The exit status of a run ended at a program stop by the end of input:
@@ -103,6 +110,13 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments);
 // message "FILE:LINE: ..." on standard error and exit status 1.
 void gcode_prepare(gcode_path& path, const char* file_name);
 
+// Once the calibration is read: the plan of a planned run. A calibration
+// the run refuses is left to the set-up's message; a program the planner
+// refuses ends the run.
+void gcode_calibration_read(gcode_path& path, const machine_config& config);
+
+// The summary, then the delay prompt and its echo; a planned run asks no
+// delay (0) and gives the plan's duration instead.
 std::int32_t gcode_dialogue(gcode_path& path);
 
 // The step-range check, then the walk from the first move. A move beyond
@@ -114,6 +128,10 @@ void gcode_setup(gcode_path& path, const motion_state& motion);
 void print_gcode_progress(std::size_t index, const gcode_move& move, const motion_state& motion);
 
 void gcode_closing(const gcode_path& path, const motion_state& motion);
+
+// After the drivers are off: the pacing total, or for a planned run the
+// planned and the actual duration of the walk.
+void print_gcode_totals(const gcode_path& path, const motion_state& motion);
 
 // A program stop on the table: the prompt, then a line from standard input.
 // The end of input ends the run there, drivers on, with

@@ -8,33 +8,74 @@
 // segment's spread, pulse_begins and pulse_ends around each pulse's two
 // writes, segment_place before each segment, may_go_on before each move and
 // after each wait in place.
+//
+// A planned run (timing set) is paced by its plan instead of the delay:
+// each iteration waits on the monotonic clock for its due time, dwells and
+// settles wait their seconds from the time reached, and after a program
+// stop the schedule starts again from the moment the operator goes on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "gcode_program.h"
+#include "plan_timing.h"
 #include "port_wiring.h"
+#include "pulse_schedule.h"
 #include "run_output.h"
 #include "stop_request.h"
+#include "system_wait.h"
 
 template <walk_output Inner>
 struct gcode_table_output {
   static constexpr bool on_the_table = Inner::on_the_table;
 
   Inner& inner;
+  plan_timing* timing = nullptr;  // a planned run's; none: paced by the delay
+  bool after_stop = false;        // the move under way is a program stop
 
   void bit_out(stepper_port::line line, int level) { inner.bit_out(line, level); }
   void segment_begins() { inner.segment_begins(); }
   void pace(double& pacing_total, std::int32_t delay_units) {
-    inner.pace(pacing_total, delay_units);
+    if (timing == nullptr) {
+      inner.pace(pacing_total, delay_units);
+    }
   }
-  void dwell(double seconds) { inner.dwell(seconds); }
+  void dwell(double seconds) {
+    if (timing == nullptr) {
+      inner.dwell(seconds);
+      return;
+    }
+    wait_until_ns(wait_in_place(*timing, seconds));
+    iteration_made(*timing, timing->plan_s, monotonic_now_ns());
+  }
 
-  bool iteration_begins(std::int64_t /*iteration*/, std::int64_t /*iterations*/) {
-    return !stop_requested();
+  bool iteration_begins(std::int64_t iteration, std::int64_t iterations) {
+    if (stop_requested()) {
+      return false;
+    }
+    if (timing != nullptr) {
+      const double due_s = iteration_due_s(*timing, iteration, iterations);
+      wait_until_ns(due_ns(timing->schedule, due_s));
+      iteration_made(*timing, due_s, monotonic_now_ns());
+    }
+    return true;
   }
   void pulse_begins(stepper_port::line /*step*/) {}
   void pulse_ends(stepper_port::line /*step*/) {}
-  void segment_place(std::size_t /*move*/, std::int64_t /*chord*/, std::int64_t /*chords*/) {}
-  bool may_go_on() { return !stop_requested(); }
+  void segment_place(std::size_t move, std::int64_t chord, std::int64_t chords) {
+    if (timing != nullptr) {
+      segment_placed(*timing, move, chord, chords);
+    }
+  }
+  void move_begins(const gcode_move& move) {
+    after_stop = move.kind == gcode_move_kind::stop || move.kind == gcode_move_kind::optional_stop;
+  }
+  bool may_go_on() {
+    if (timing != nullptr && after_stop) {
+      reanchor(*timing, monotonic_now_ns());  // the pause took what the operator took
+      after_stop = false;
+    }
+    return !stop_requested();
+  }
 };

@@ -1,7 +1,10 @@
 // The life of a run, one sequence for every figure and every output:
 // drivers on, calibration read, the figure's dialogue, confirmation,
 // set-up, the walk between the start and stop stamps, drivers off, pacing
-// total.
+// total. A figure may hook in once the calibration is read
+// (Figure::calibration_read) and print totals of its own in place of the
+// pacing total (Figure::print_totals); the spiral and the dragon do
+// neither.
 //
 // A plotter runs it on the board (board/plotter_main.h); the preview runs
 // the same sequence through its own output, and its road differs only
@@ -43,6 +46,9 @@ run_result run_plotter(Output& out, typename Figure::path& path, figure_argument
   stepper_port::port_power_up(out);
 
   const loaded_machine_config loaded = load_machine_config();
+  if constexpr (requires { Figure::calibration_read(path, loaded.config); }) {
+    Figure::calibration_read(path, loaded.config);  // e.g. a plan in the calibration's steps
+  }
 
   const std::int32_t delay = Figure::dialogue(path);
   echo_machine_config(loaded.config);
@@ -70,7 +76,11 @@ run_result run_plotter(Output& out, typename Figure::path& path, figure_argument
 
   stepper_port::port_power_down(out);
   if constexpr (Output::on_the_table) {
-    print_pacing_total(motion.pacing_total);
+    if constexpr (requires { Figure::print_totals(path, motion); }) {
+      Figure::print_totals(path, motion);  // a figure that has totals of its own
+    } else {
+      print_pacing_total(motion.pacing_total);
+    }
   }
   close_machine_config(loaded.file);
   return {loaded.config, motion};

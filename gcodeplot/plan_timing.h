@@ -1,0 +1,52 @@
+// The timing of a planned walk: when each iteration of exact stepping is
+// due, in plan time and on the clock, as the walk goes through the plan.
+//
+// One small record holds it all: the plan, the profile of the move under
+// way (a feed hold or a resume may put a detour's piece in its place), the
+// segment's place in that move, the schedule on the clock, and the plan
+// time the walk has reached. Iteration i of n (from 0) of chord k of K
+// (from 1) of a move of length L makes its pulses when the tool reaches
+// ((k - 1) + (i + 1) / n) / K of L. Arithmetic only: the waits themselves
+// are the output's (gcode_table_output.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "plan_records.h"
+#include "pulse_schedule.h"
+
+struct plan_timing {
+  const motion_plan* plan = nullptr;
+  planned_move profile;      // the move under way, as planned
+  std::size_t move = 0;      // its index in the plan
+  std::int64_t chord = 1;    // the segment's chord, of chords
+  std::int64_t chords = 1;
+  pulse_schedule schedule;
+  double plan_s = 0.0;       // the plan time the walk has reached
+  std::int64_t last_late_ns = 0;  // how late the last iteration or wait ended (0: on time)
+};
+
+// The walk begins at clock time now_ns, plan time 0.
+plan_timing start_timing(const motion_plan& plan, std::int64_t now_ns);
+
+// A segment begins: chord `chord` of `chords` of plan move `move`. On a
+// move's first segment, a move the plan starts before the time the walk
+// has reached (a wait the plan did not count) moves the schedule later, so
+// that it starts now and keeps its planned speeds.
+void segment_placed(plan_timing& timing, std::size_t move, std::int64_t chord, std::int64_t chords);
+
+// The plan time of iteration i of n of the segment.
+double iteration_due_s(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations);
+
+// The iteration at plan time due_s ended its wait at made_ns: plan time
+// reaches it, and a late one shifts the schedule.
+void iteration_made(plan_timing& timing, double due_s, std::int64_t made_ns);
+
+// A wait in place (a dwell, a lift's settle) of `seconds` from the time
+// reached: plan time passes it whether or not the plan counted it. The
+// clock time at which it ends.
+std::int64_t wait_in_place(plan_timing& timing, double seconds);
+
+// After a pause for the operator: the time reached is now.
+void reanchor(plan_timing& timing, std::int64_t now_ns);
