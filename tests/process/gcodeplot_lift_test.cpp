@@ -176,22 +176,6 @@ TEST_F(GcodeplotLift, TheSampleDrawsByItsZLifts) {
 }
 
 // The signal trace's changes of one line: time in nanoseconds and level.
-using changes = std::vector<std::pair<std::int64_t, int>>;
-
-std::map<char, changes> trace_changes(const std::string& trace) {
-  std::map<char, changes> by_wire;
-  std::istringstream in(trace);
-  std::int64_t now = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.size() >= 2 && line[0] == '#') {
-      now = std::stoll(line.substr(1));
-    } else if (line.size() == 2 && (line[0] == '0' || line[0] == '1') && now > 0) {
-      by_wire[line[1]].emplace_back(now, line[0] - '0');
-    }
-  }
-  return by_wire;
-}
-
 // After each change of line 7, no step line changes before its settle
 // wait has passed: the tool is down before it draws, up before it travels.
 TEST_F(GcodeplotLift, NoPulseBeforeTheLiftHasSettled) {
@@ -200,8 +184,8 @@ TEST_F(GcodeplotLift, NoPulseBeforeTheLiftHasSettled) {
   const program_run lifted = plot("part.nc", quick_lift, {{"BOARDSIM_VCD", folder + "/run.vcd"}});
   ASSERT_EQ(lifted.result.exit_code, 0) << lifted.result.out << lifted.result.err;
   // Wires are named from '!' up, one per line.
-  std::map<char, changes> wires = trace_changes(read_file("run.vcd"));
-  const changes& tool = wires['!' + stepper_port::TOOL_DOWN];
+  std::map<char, trace_wire_changes> wires = trace_changes(read_file("run.vcd"));
+  const trace_wire_changes& tool = wires['!' + stepper_port::TOOL_DOWN];
   ASSERT_EQ(tool.size(), 4U);  // two strokes: down, up, down, up
   std::vector<std::int64_t> steps;
   for (const char wire : {'!' + stepper_port::X_STEP, '!' + stepper_port::Y_STEP}) {

@@ -165,3 +165,17 @@ std::vector<std::string> power_up_calls() {
           "cbDBitOut 0 10 6 0",    "cbDBitOut 0 10 7 0",   "cbDBitOut 0 10 2 1",
           "cbDBitOut 0 10 5 1"};
 }
+
+std::map<char, trace_wire_changes> trace_changes(const std::string& trace) {
+  std::map<char, trace_wire_changes> by_wire;
+  std::istringstream in(trace);
+  std::int64_t now = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.size() >= 2 && line[0] == '#') {
+      now = std::stoll(line.substr(1));
+    } else if (line.size() == 2 && (line[0] == '0' || line[0] == '1') && now > 0) {
+      by_wire[line[1]].emplace_back(now, line[0] - '0');
+    }
+  }
+  return by_wire;
+}

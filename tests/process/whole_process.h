@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process_runner.h"
@@ -77,3 +80,9 @@ std::vector<std::string> line_writes(const std::vector<std::string>& log);
 
 // The calls of a port set-up and the power-up writes.
 std::vector<std::string> power_up_calls();
+
+// A signal trace's (VCD) changes of each wire, named from '!' up (one per
+// port line): its time in nanoseconds and the new level, after the
+// trace's initial values.
+using trace_wire_changes = std::vector<std::pair<std::int64_t, int>>;
+std::map<char, trace_wire_changes> trace_changes(const std::string& trace);
