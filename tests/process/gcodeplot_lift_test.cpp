@@ -86,19 +86,10 @@ std::vector<std::string> without_tool_writes(const std::vector<std::string>& log
 
 class GcodeplotLift : public WholeProcess {
  protected:
-  void write_file(const std::string& name, const std::string& text) const {
-    std::ofstream(work_folder + "/" + name, std::ios::binary) << text;
-  }
-
   program_run plot(const std::string& file, std::vector<std::string> options,
                    const process_runner::environment& extra = {}) const {
     options.push_back(file);
     return run(program_file("gcodeplot"), "0 Y\n", extra, options);
-  }
-
-  std::string read_file(const std::string& name) const {
-    std::ifstream in(folder + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 };
 
@@ -314,11 +305,7 @@ TEST_F(GcodeplotLift, BadSettingsAreRefusedBeforeThePortIsTouched) {
     }
     write_file("part.nc", "G1 X1\n");
     const program_run refused = plot("part.nc", r.options);
-    EXPECT_EQ(refused.result.exit_code, r.exit_code);
-    EXPECT_EQ(refused.result.out, "");
-    EXPECT_NE(refused.result.err.find(r.err), std::string::npos) << refused.result.err;
-    EXPECT_TRUE(refused.log.empty());
-    EXPECT_EQ(refused.port, "00100100");
+    expect_refused_before_the_port(refused, r.exit_code, r.err, "00100100");
   }
 }
 

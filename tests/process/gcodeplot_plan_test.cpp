@@ -90,13 +90,6 @@ std::vector<std::int64_t> step_times(const std::string& trace) {
 
 class GcodeplotPlan : public WholeProcess {
  protected:
-  void write_file(const std::string& name, const std::string& text) const {
-    std::ofstream(work_folder + "/" + name, std::ios::binary) << text;
-  }
-  std::string read_file(const std::string& name) const {
-    std::ifstream in(folder + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   program_run plot(const std::string& answers, std::vector<std::string> options,
                    const process_runner::environment& extra = {}) const {
     options.push_back("part.nc");
@@ -212,11 +205,7 @@ TEST_F(GcodeplotPlan, BadLimitsAndFeedsAreRefusedBeforeThePortIsTouched) {
     }
     write_file("part.nc", r.program);
     const program_run refused = plot("Y\n", r.options);
-    EXPECT_EQ(refused.result.exit_code, r.exit_code);
-    EXPECT_EQ(refused.result.out, "");
-    EXPECT_NE(refused.result.err.find(r.err), std::string::npos) << refused.result.err;
-    EXPECT_TRUE(refused.log.empty());
-    EXPECT_EQ(refused.port, "00100100");
+    expect_refused_before_the_port(refused, r.exit_code, r.err, "00100100");
   }
   // The delay's run reads no feed: F0 stays ignored there.
   write_file("part.nc", "G1 X1 F0\n");

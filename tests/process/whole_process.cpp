@@ -179,3 +179,21 @@ std::map<char, trace_wire_changes> trace_changes(const std::string& trace) {
   }
   return by_wire;
 }
+
+void WholeProcess::write_file(const std::string& name, const std::string& text) const {
+  std::ofstream(work_folder + "/" + name, std::ios::binary) << text;
+}
+
+std::string WholeProcess::read_file(const std::string& name) const {
+  std::ifstream in(folder + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void expect_refused_before_the_port(const program_run& refused, int exit_code,
+                                    const std::string& message, const std::string& port) {
+  EXPECT_EQ(refused.result.exit_code, exit_code);
+  EXPECT_EQ(refused.result.out, "");
+  EXPECT_NE(refused.result.err.find(message), std::string::npos) << refused.result.err;
+  EXPECT_TRUE(refused.log.empty());
+  EXPECT_EQ(refused.port, port);
+}

@@ -36,6 +36,9 @@ class WholeProcess : public testing::Test {
 
   // The calibration file in the run's working folder.
   void write_config(const std::string& text) const;
+  // Any file in the working folder, and one read from the test's folder.
+  void write_file(const std::string& name, const std::string& text) const;
+  std::string read_file(const std::string& name) const;
   void write_port(const std::string& levels) const;
 
   program_run run(const std::string& program, const std::string& input,
@@ -86,3 +89,9 @@ std::vector<std::string> power_up_calls();
 // trace's initial values.
 using trace_wire_changes = std::vector<std::pair<std::int64_t, int>>;
 std::map<char, trace_wire_changes> trace_changes(const std::string& trace);
+
+// A run refused before the port was touched: its exit status, nothing on
+// standard output, the message found in standard error, no call made and
+// the port as it was.
+void expect_refused_before_the_port(const program_run& refused, int exit_code,
+                                    const std::string& message, const std::string& port);
