@@ -37,6 +37,11 @@ struct gcode_figure {
       gcode_walk_through(table, gcode.program, gcode.walk, motion);
       gcode.walk_seconds = static_cast<double>(monotonic_now_ns() - begun_ns) * 1e-9;
     } else {
+      if constexpr (requires { out.plan_known(*gcode.plan); }) {
+        if (gcode.plan) {
+          out.plan_known(*gcode.plan);  // a preview reports it
+        }
+      }
       gcode_walk_through(out, gcode.program, gcode.walk, motion);
     }
   }

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <ostream>
+#include <sstream>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,6 +21,7 @@
 #include "machine_config.h"
 #include "motion_state.h"
 #include "pace_timing.h"
+#include "plan_writers.h"
 #include "preview_options.h"
 #include "preview_report.h"
 #include "preview_run.h"
@@ -38,14 +42,14 @@ constexpr const char* program = "plotpreview";
 
 [[noreturn]] void fail(const std::string& message) { pathreplay::fail(program, message); }
 
-// A --svg that would spoil a file the preview reads or writes: bad usage,
-// as in pathreplay.
-[[noreturn]] void refuse_picture(const std::string& svg, const std::string& why) {
-  std::fprintf(stderr, "%s: --svg %s %s\n", program, svg.c_str(), why.c_str());
-  std::exit(2);
-}
-
-void refuse_svg_over_a_file_in_use(const std::string& svg, const std::vector<std::string>& inputs) {
+// A file to write (--svg, or one of --plan's) that would spoil a file the
+// preview reads or writes: bad usage, as in pathreplay.
+void refuse_over_a_file_in_use(const char* option, const char* what, const std::string& svg,
+                               const std::vector<std::string>& inputs) {
+  const auto refuse_picture = [option](const std::string& name, const std::string& why) {
+    std::fprintf(stderr, "%s: %s %s %s\n", program, option, name.c_str(), why.c_str());
+    std::exit(2);
+  };
   using pathreplay::names_same_file;
   using pathreplay::names_standard_stream;
   using pathreplay::standard_stream;
@@ -62,8 +66,8 @@ void refuse_svg_over_a_file_in_use(const std::string& svg, const std::vector<std
     refuse_picture(svg, "names the file the answers are read from");
   }
   if (names_standard_stream(svg, standard_stream::output)) {
-    refuse_picture(svg, "names the report's standard output: the picture and the report would "
-                        "be mixed in one file");
+    refuse_picture(svg, std::string("names the report's standard output: the ") + what +
+                            " and the report would be mixed in one file");
   }
   if (names_standard_stream(svg, standard_stream::error)) {
     refuse_picture(svg, "names standard error, where the walk's progress and the messages go");
@@ -107,6 +111,37 @@ void write_svg(const std::string& name, const preview_run& run, const machine_co
   pathreplay::write_svg(program, name, run.replay().path(), scale, title);
 }
 
+// The Y delay a delay would give, as the plotter's set-up scales it; a
+// delay the set-up would refuse is refused here too.
+std::int32_t compared_delay_y(const machine_config& config, std::int32_t delay) {
+  if (check_motion_setup(config, delay) != motion_refusal::none) {
+    fail("--compare-delay " + std::to_string(delay) +
+         ": the Y delay scaled from it is out of range (-2147483 to 2147483 delay units)");
+  }
+  return motion_setup(config, delay).delay_y;
+}
+
+// Writes a file whole, made or emptied first, or ends with fail.
+void write_text_file(const std::string& name, const std::function<void(std::ostream&)>& write) {
+  std::ostringstream text;
+  write(text);
+  const std::string failed = "cannot write " + name + ": ";
+  const opened_output opened = open_output_file(name.c_str());
+  if (opened.status == output_open::no_reader) {
+    fail(failed + "a FIFO that no process reads");
+  }
+  if (opened.status != output_open::opened) {
+    fail(failed + std::strerror(errno));
+  }
+  const std::string& whole = text.str();
+  const bool written = std::fwrite(whole.data(), 1, whole.size(), opened.file) == whole.size() &&
+                       std::fflush(opened.file) == 0;
+  const int error = errno;
+  if (std::fclose(opened.file) != 0 || !written) {
+    fail(failed + std::strerror(error));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,7 +159,15 @@ int main(int argc, char** argv) {
   }
   const preview_options& o = parsed.options;
   if (!o.svg.empty()) {
-    refuse_svg_over_a_file_in_use(o.svg, o.figure_arguments);
+    refuse_over_a_file_in_use("--svg", "picture", o.svg, o.figure_arguments);
+  }
+  if (!o.plan_prefix.empty()) {
+    std::vector<std::string> in_use = o.figure_arguments;
+    if (!o.svg.empty()) {
+      in_use.push_back(o.svg);
+    }
+    refuse_over_a_file_in_use("--plan", "plan", o.plan_prefix + ".csv", in_use);
+    refuse_over_a_file_in_use("--plan", "plan", o.plan_prefix + ".svg", in_use);
   }
   set_early_end_status(1);
 
@@ -140,17 +183,33 @@ int main(int argc, char** argv) {
     facts.config = config;
     facts.delay_x = motion.delay_x;
     facts.delay_y = motion.delay_y;
-    facts.pace_x = measure_pace(motion.delay_x, pace_budget_seconds);
-    facts.pace_y = motion.delay_y == motion.delay_x ? facts.pace_x
-                                                    : measure_pace(motion.delay_y, pace_budget_seconds);
+    const motion_plan* plan = run.plan();
+    if (plan == nullptr && (o.compare_delay || !o.plan_prefix.empty())) {
+      fail(std::string(o.compare_delay ? "--compare-delay" : "--plan") +
+           " needs a run paced by its plan: a G-code program with acceleration_x and "
+           "acceleration_y set");
+    }
+    if (plan != nullptr && o.compare_delay) {
+      facts.compare_delay_given = true;
+      facts.delay_x = *o.compare_delay;
+      facts.delay_y = compared_delay_y(config, *o.compare_delay);
+    }
+    facts.pace_x = measure_pace(facts.delay_x, pace_budget_seconds);
+    facts.pace_y = facts.delay_y == facts.delay_x ? facts.pace_x
+                                                    : measure_pace(facts.delay_y, pace_budget_seconds);
     facts.call_time_given = o.call_time_us.has_value();
     facts.seconds_per_call =
         o.call_time_us ? *o.call_time_us * 1e-6 : simulated_board_call_seconds;
     facts.travel = o.travel;
     facts.svg = o.svg;
 
+    facts.plan_prefix = o.plan_prefix;
     if (!o.svg.empty()) {
       write_svg(o.svg, run, config, (program + " preview").c_str());
+    }
+    if (!o.plan_prefix.empty()) {
+      write_text_file(o.plan_prefix + ".csv", [plan](std::ostream& out) { write_plan_csv(out, *plan); });
+      write_text_file(o.plan_prefix + ".svg", [plan](std::ostream& out) { write_speed_svg(out, *plan); });
     }
     report = preview_report(facts, run);
   } catch (const std::bad_alloc&) {

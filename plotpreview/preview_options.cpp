@@ -8,10 +8,12 @@
 
 #include "command_line.h"
 #include "figure_table.h"
+#include "pacing_delay.h"
 
 std::string preview_usage_line() {
   return "Usage: plotpreview [--svg FILE] [--travel XMIN,XMAX,YMIN,YMAX] "
-         "[--call-time MICROSECONDS] FIGURE [ARGUMENTS]\n";
+         "[--call-time MICROSECONDS] [--compare-delay UNITS] [--plan PREFIX] FIGURE "
+         "[ARGUMENTS]\n";
 }
 
 std::string preview_help_text() {
@@ -43,7 +45,10 @@ std::string preview_help_text() {
       "    when no other program competes for the processor: the pacing time,\n"
       "    from one wait measured now at the run's own counts, the board-call\n"
       "    time, the program's dwells and the lift's settle waits;\n"
-      "  the feed of each axis moving alone, in mm/s.\n"
+      "  the feed of each axis moving alone, in mm/s;\n"
+      "  for a G-code run planned by its accelerations, the plan's duration,\n"
+      "    exact and the same on every machine (dwells and lift settles\n"
+      "    included), and with --compare-delay the estimate paced by a delay.\n"
       "A long walk shows its progress on standard error.\n"
       "\n"
       "  --svg FILE                 draws the path into FILE, as pathreplay draws it;\n"
@@ -56,6 +61,14 @@ std::string preview_help_text() {
       "  --call-time MICROSECONDS   the time of one board call, 0 to 1000000 (one\n"
       "                             second; default: the simulated board's); give\n"
       "                             the real board's, as porttime measures it\n"
+      "  --compare-delay UNITS      a G-code run planned by its accelerations asks\n"
+      "                             no delay: how long the same run would take paced\n"
+      "                             by this delay instead (0 to 2147483)\n"
+      "  --plan PREFIX              writes a planned run's plan: PREFIX.csv, a row\n"
+      "                             per move (line, length, entry, cruise and exit\n"
+      "                             speed, start, duration), and PREFIX.svg, its\n"
+      "                             speed over time; never over an input or a\n"
+      "                             standard stream\n"
       "  --help                     shows this text\n"
       "\n"
       "Exit status: 0 the report was printed; 1 the plotter would refuse the run\n"
@@ -114,6 +127,16 @@ std::string figure_problem(const preview_options& o) {
   return (o.figure.empty() ? "no figure named" : "unknown figure " + o.figure) + ": " + names;
 }
 
+// A delay in units, as the plotters' prompt takes it, 0 or more.
+std::optional<std::int32_t> parse_delay(const std::string& text) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || end != text.c_str() + text.size() || value < 0 || value > max_delay_units) {
+    return std::nullopt;
+  }
+  return static_cast<std::int32_t>(value);
+}
+
 }  // namespace
 
 parsed_options parse_preview_options(int argc, const char* const* argv) {
@@ -127,6 +150,10 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
                      "XMIN,XMAX,YMIN,YMAX in mm, each minimum not above its maximum");
   add_checked_option(app, "--call-time", o.call_time_us, {parse_call_time},
                      "microseconds, 0 to 1000000");
+  add_checked_option(app, "--compare-delay", o.compare_delay, {parse_delay},
+                     "delay units, 0 to 2147483");
+  std::optional<std::string> plan;
+  add_checked_option(app, "--plan", plan, {file_name_text}, "a file name prefix");
   // Options may stand before, between or after the figure and its words.
   app.add_option("figure", o.figure);
   app.add_option("arguments", o.figure_arguments);
@@ -139,9 +166,11 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
   std::string figure;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
-    const bool own = word == "--svg" || word == "--travel" || word == "--call-time";
+    const bool own = word == "--svg" || word == "--travel" || word == "--call-time" ||
+                     word == "--compare-delay" || word == "--plan";
     const bool own_with_value = word.starts_with("--svg=") || word.starts_with("--travel=") ||
-                                word.starts_with("--call-time=");
+                                word.starts_with("--call-time=") ||
+                                word.starts_with("--compare-delay=") || word.starts_with("--plan=");
     if (own || own_with_value || word == "--help" || word == "-h") {
       preview_words.push_back(argv[i]);
       if (own && i + 1 < argc) {
@@ -161,6 +190,7 @@ parsed_options parse_preview_options(int argc, const char* const* argv) {
       parse_command_line(app, static_cast<int>(preview_words.size()), preview_words.data());
   o.help = outcome.help;
   o.svg = svg.value_or("");
+  o.plan_prefix = plan.value_or("");
   o.figure_arguments.insert(o.figure_arguments.end(), figure_words.begin(), figure_words.end());
   parsed.problem = outcome.problem;
   if (!o.help && parsed.problem.empty()) {

@@ -1,6 +1,7 @@
 // The preview's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@ struct preview_options {
   std::string svg;                    // empty: no picture
   std::optional<travel_box> travel;
   std::optional<double> call_time_us;  // empty: the simulated board's
+  // A planned G-code run: the delay the same run would be paced by
+  // without accelerations, for the comparison; and the prefix of the
+  // plan's files (PREFIX.csv, PREFIX.svg), empty for none.
+  std::optional<std::int32_t> compare_delay;
+  std::string plan_prefix;
   bool help = false;
 };
 

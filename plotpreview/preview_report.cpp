@@ -8,6 +8,7 @@
 
 #include "axis_scale.h"
 #include "duration_estimate.h"
+#include "move_timing.h"
 #include "pacing_delay.h"
 #include "processor_clock.h"
 #include "report_text.h"
@@ -125,6 +126,66 @@ std::string travel_text(const preview_facts& facts, const preview_run& run) {
          format(" into the run (after %" PRId64 " pulse%s).\n", pulses, pulses == 1 ? "" : "s");
 }
 
+// The estimate's parts: the pacing, the board's calls and the waits.
+std::string estimate_parts(const preview_facts& facts, const preview_run& run,
+                           const duration_estimate& estimate) {
+  std::string text;
+  text += format("  pacing:      %.3f s: ", estimate.pacing_seconds) +
+          pace_text("X", facts.pace_x, facts.delay_x) + ", " +
+          pace_text("Y", facts.pace_y, facts.delay_y) +
+          format(processor_clock_is_thread_time()
+                     ? ", measured now (the median of %d slices of processor time)\n"
+                     : ", measured now (the fastest of %d slices)\n",
+                 pace_slices);
+  text += format("  board calls: %.3f s: %.4g us per call, ", estimate.call_seconds,
+                 facts.seconds_per_call * 1e6) +
+          (facts.call_time_given ? "as given"
+                                 : "the simulated board's (--call-time for a real board; porttime "
+                                   "measures it)") +
+          "\n";
+  if (run.dwell_seconds() > 0.0) {
+    text += format("  dwells:      %.3f s: the pauses the program asks for\n",
+                   run.dwell_seconds());
+  }
+  if (run.settle_waits() > 0) {
+    text += format("  lift:        %.3f s: %" PRId64
+                   " settle waits, one after each time the tool went down or up\n",
+                   run.settle_seconds(), run.settle_waits());
+  }
+  return text;
+}
+
+// The plan's duration, exact, and its parts: the moves' profiles and the
+// waits of the walk.
+std::string plan_lines(const motion_plan& plan, const preview_run& run) {
+  double moving_s = 0.0;
+  std::int64_t moves = 0;
+  for (const planned_move& move : plan.moves) {
+    moving_s += move_duration(move);
+    moves += move.length_mm > 0.0 ? 1 : 0;
+  }
+  std::string text = "Planned duration: " + clock_text(plan.duration_s) +
+                     format(" (%.3f s), exact from the plan, the same on every machine\n",
+                            plan.duration_s);
+  text += format("  moves:       %.3f s: %" PRId64 " moves, each accelerating, cruising and "
+                 "decelerating within the limits\n",
+                 moving_s, moves);
+  if (plan.moves_slowed_by_board > 0) {
+    text += format("  the board:   %" PRId64 " moves slowed by the board's call time "
+                   "(board_call_time)\n",
+                   plan.moves_slowed_by_board);
+  }
+  if (run.dwell_seconds() > 0.0) {
+    text += format("  dwells:      %.3f s: the pauses the program asks for\n", run.dwell_seconds());
+  }
+  if (run.settle_waits() > 0) {
+    text += format("  lift:        %.3f s: %" PRId64
+                   " settle waits, one after each time the tool went down or up\n",
+                   run.settle_seconds(), run.settle_waits());
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string preview_report(const preview_facts& facts, const preview_run& run) {
@@ -154,37 +215,30 @@ std::string preview_report(const preview_facts& facts, const preview_run& run) {
   text += "End point: X " + mm(path.end().x, c.x) + " mm, Y " + mm(path.end().y, c.y) + " mm\n";
   text += "Extent: X " + extent(path.low().x, path.high().x, c.x) + ", Y " +
           extent(path.low().y, path.high().y, c.y) + "\n";
-  text += "Estimated duration: " + clock_text(estimate.total_seconds) +
-          format(" (%.3f s) on this machine, when no other program competes for the processor\n",
-                 estimate.total_seconds);
-  text += format("  pacing:      %.3f s: ", estimate.pacing_seconds) +
-          pace_text("X", facts.pace_x, facts.delay_x) + ", " +
-          pace_text("Y", facts.pace_y, facts.delay_y) +
-          format(processor_clock_is_thread_time()
-                     ? ", measured now (the median of %d slices of processor time)\n"
-                     : ", measured now (the fastest of %d slices)\n",
-                 pace_slices);
-  text += format("  board calls: %.3f s: %.4g us per call, ", estimate.call_seconds,
-                 facts.seconds_per_call * 1e6) +
-          (facts.call_time_given ? "as given"
-                                 : "the simulated board's (--call-time for a real board; porttime "
-                                   "measures it)") +
-          "\n";
-  if (run.dwell_seconds() > 0.0) {
-    text += format("  dwells:      %.3f s: the pauses the program asks for\n",
-                   run.dwell_seconds());
+  const motion_plan* plan = run.plan();
+  if (plan != nullptr) {
+    text += plan_lines(*plan, run);
   }
-  if (run.settle_waits() > 0) {
-    text += format("  lift:        %.3f s: %" PRId64
-                   " settle waits, one after each time the tool went down or up\n",
-                   run.settle_seconds(), run.settle_waits());
+  if (plan == nullptr || facts.compare_delay_given) {
+    text += (plan == nullptr ? "Estimated duration: "
+                             : format("Paced by a delay of %d units instead: ", facts.delay_x)) +
+            clock_text(estimate.total_seconds) +
+            format(" (%.3f s) on this machine, when no other program competes for the processor\n",
+                   estimate.total_seconds);
+    text += estimate_parts(facts, run, estimate);
+    text += feed_line(facts);
+  } else {
+    text += "Paced by a delay instead: --compare-delay UNITS tells how long\n";
   }
-  text += feed_line(facts);
   if (facts.travel) {
     text += travel_text(facts, run);
   }
   if (!facts.svg.empty()) {
     text += "Picture of the path: " + facts.svg + "\n";
+  }
+  if (!facts.plan_prefix.empty()) {
+    text += "The plan: " + facts.plan_prefix + ".csv, its speed over time: " + facts.plan_prefix +
+            ".svg\n";
   }
   return text;
 }

@@ -21,6 +21,9 @@ struct preview_facts {
   bool call_time_given = false;  // --call-time, not the simulated board's
   std::optional<travel_box> travel;
   std::string svg;  // the picture's file, or empty
+  // A planned run: the delay above is --compare-delay's, when given.
+  bool compare_delay_given = false;
+  std::string plan_prefix;  // the plan's files' prefix, or empty
 };
 
 std::string preview_report(const preview_facts& facts, const preview_run& run);

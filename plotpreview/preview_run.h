@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "machine_config.h"
+#include "plan_records.h"
 #include "port_wiring.h"
 #include "replay.h"
 #include "run_output.h"
@@ -91,6 +92,11 @@ class preview_run {
     tool_just_moved_ = false;
   }
 
+  // The plan of a run paced by one (a G-code program with both
+  // accelerations set), before its walk.
+  void plan_known(const motion_plan& plan) { plan_ = plan; }
+  const motion_plan* plan() const { return plan_ ? &*plan_ : nullptr; }
+
   // A segment the engine cannot step: the plotter would stop there.
   [[noreturn]] void stop_overlong_segment();
 
@@ -155,6 +161,7 @@ class preview_run {
   bool left_ = false;
   travel_exit exit_;
   walk_progress progress_;  // on standard error, while a long walk goes on
+  std::optional<motion_plan> plan_;
 };
 
 // A segment along one axis reaches the preview as one train (step_pulses.h).
