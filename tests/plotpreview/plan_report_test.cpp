@@ -47,17 +47,12 @@ class PlanReport : public WholeProcess {
   }
 };
 
-std::vector<std::string> before(std::vector<std::string> options, const std::vector<std::string>& args) {
-  options.insert(options.end(), args.begin(), args.end());
-  return options;
-}
-
 }  // namespace
 
 TEST_F(PlanReport, GivesThePlansExactDurationAsTheSumOfItsPartsAndWritesThePlan) {
   write_config(config);
   write_file("part.nc", drawing);
-  const program_run r = preview(before({"--compare-delay", "20", "--plan", "p"}, planned));
+  const program_run r = preview(joined({"--compare-delay", "20", "--plan", "p"}, planned));
   ASSERT_EQ(r.result.exit_code, 0) << r.result.out << r.result.err;
   const std::string& report = r.result.out;
 

@@ -97,11 +97,6 @@ class GcodeplotPlan : public WholeProcess {
   }
 };
 
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 }  // namespace
 
 TEST_F(GcodeplotPlan, MakesThePulsesOfTheDelayedRunAtThePlansTimes) {

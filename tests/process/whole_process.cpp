@@ -197,3 +197,8 @@ void expect_refused_before_the_port(const program_run& refused, int exit_code,
   EXPECT_TRUE(refused.log.empty());
   EXPECT_EQ(refused.port, port);
 }
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}

@@ -95,3 +95,6 @@ std::map<char, trace_wire_changes> trace_changes(const std::string& trace);
 // the port as it was.
 void expect_refused_before_the_port(const program_run& refused, int exit_code,
                                     const std::string& message, const std::string& port);
+
+// The words of a command line: those of a, then those of b.
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b);
