@@ -6,6 +6,8 @@ std::string without_clock(const std::string& output) {
   static const std::regex stamp(R"((Start time: |Stop time:  )(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d))");
   static const std::regex elapsed(
       R"(Elapsed clock time: +-?\d+ h +-?\d+ m +-?[0-9.]+ s ; +-?[0-9.]+ tot seconds)");
-  return std::regex_replace(std::regex_replace(output, stamp, "$1<stamp>"), elapsed,
-                            "Elapsed clock time: <elapsed>");
+  static const std::regex actual(R"(Actual duration: +[0-9.]+ s)");
+  const std::string stamps_out = std::regex_replace(output, stamp, "$1<stamp>");
+  return std::regex_replace(std::regex_replace(stamps_out, elapsed, "Elapsed clock time: <elapsed>"),
+                            actual, "Actual duration:  <elapsed>");
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The start and stop stamps become "<stamp>" and the figures of the
-// elapsed-time line "<elapsed>"; everything else is kept, line ends
-// included.
+// The start and stop stamps become "<stamp>", the figures of the
+// elapsed-time line and a planned run's actual duration "<elapsed>";
+// everything else is kept, line ends included.
 std::string without_clock(const std::string& output);

@@ -317,6 +317,12 @@ const comparison_case gcode_cases[] = {
     // A table with a lift, the program read by its moves: line 7 and its waits.
     {"lift", "gcodeplot", demo_config, "3 Y\n", nullptr, "", state_folder::given, nullptr,
      nullptr, gcode_program, "lift = true\nlift_down_settle = 0.02\nlift_up_settle = 0.01\n"},
+    // Paced by its plan: no delay asked, the plan's duration in the summary
+    // and at the end, the same pulses on both systems.
+    {"planned", "gcodeplot", demo_config, "Y\n", nullptr, "", state_folder::given, nullptr,
+     nullptr, gcode_program,
+     "lift = true\nlift_down_settle = 0.02\nlift_up_settle = 0.01\nacceleration_x = 800\n"
+     "acceleration_y = 600\nboard_call_time = 2\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Gcodeplot, WineComparison, testing::ValuesIn(gcode_cases),
                          [](const auto& info) { return std::string(info.param.name); });
