@@ -13,6 +13,9 @@
 // each iteration waits on the monotonic clock for its due time, dwells and
 // settles wait their seconds from the time reached, and after a program
 // stop the schedule starts again from the moment the operator goes on.
+// The operator's stop during a planned walk is a feed hold: the tool brakes
+// to rest along its path within the limits (plan_timing.h), and the walk
+// ends at the first iteration past where it stands.
 #pragma once
 
 #include <cstddef>
@@ -50,15 +53,21 @@ struct gcode_table_output {
     iteration_made(*timing, timing->plan_s, monotonic_now_ns());
   }
 
+  // A stop ends a run paced by the delay at once; a planned run holds: it
+  // slows to rest along its path first.
   bool iteration_begins(std::int64_t iteration, std::int64_t iterations) {
-    if (stop_requested()) {
+    if (timing == nullptr) {
+      return !stop_requested();
+    }
+    if (stop_requested() && !timing->holding) {
+      begin_hold(*timing, iteration, iterations);
+    }
+    if (timing->holding && !within_hold(*timing, iteration, iterations)) {
       return false;
     }
-    if (timing != nullptr) {
-      const double due_s = iteration_due_s(*timing, iteration, iterations);
-      wait_until_ns(due_ns(timing->schedule, due_s));
-      iteration_made(*timing, due_s, monotonic_now_ns());
-    }
+    const double due_s = iteration_due_s(*timing, iteration, iterations);
+    wait_until_ns(due_ns(timing->schedule, due_s));
+    iteration_made(*timing, due_s, monotonic_now_ns());
     return true;
   }
   void pulse_begins(stepper_port::line /*step*/) {}
@@ -75,6 +84,9 @@ struct gcode_table_output {
     if (timing != nullptr && after_stop) {
       reanchor(*timing, monotonic_now_ns());  // the pause took what the operator took
       after_stop = false;
+    }
+    if (timing != nullptr && timing->holding) {
+      return timing->hold_end.move > timing->move;  // still braking into the moves ahead
     }
     return !stop_requested();
   }

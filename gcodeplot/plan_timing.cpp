@@ -21,6 +21,9 @@ void segment_placed(plan_timing& timing, std::size_t move, std::int64_t chord, s
     return;
   }
   timing.profile = timing.plan->moves[move];
+  if (timing.holding) {
+    return;  // the hold's pieces keep the time, later than the plan's
+  }
   const double behind_s = timing.plan_s - timing.profile.start_s;
   if (behind_s > 0.0) {
     timing.schedule.origin_ns += std::llround(behind_s * 1e9);
@@ -29,11 +32,58 @@ void segment_placed(plan_timing& timing, std::size_t move, std::int64_t chord, s
   timing.plan_s = timing.profile.start_s;
 }
 
-double iteration_due_s(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
+namespace {
+
+// Where the tool is after `made` of n iterations of the segment, along its move.
+double distance_after(const plan_timing& timing, std::int64_t made, std::int64_t iterations) {
   const double along = (static_cast<double>(timing.chord - 1) +
-                        static_cast<double>(iteration + 1) / static_cast<double>(iterations)) /
+                        static_cast<double>(made) / static_cast<double>(iterations)) /
                        static_cast<double>(timing.chords);
-  return timing.profile.start_s + time_at(timing.profile, along * timing.profile.length_mm);
+  return along * timing.profile.length_mm;
+}
+
+// The hold's piece over the move under way, if the hold reaches it.
+const planned_move* hold_piece(const plan_timing& timing) {
+  const std::size_t first = timing.hold.first_move;
+  if (timing.move < first || timing.move - first >= timing.hold.pieces.size()) {
+    return nullptr;
+  }
+  return &timing.hold.pieces[timing.move - first];
+}
+
+}  // namespace
+
+double iteration_distance_mm(const plan_timing& timing, std::int64_t iteration,
+                             std::int64_t iterations) {
+  return distance_after(timing, iteration + 1, iterations);
+}
+
+double iteration_due_s(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
+  const double distance = iteration_distance_mm(timing, iteration, iterations);
+  if (timing.holding) {
+    if (const planned_move* piece = hold_piece(timing)) {
+      const double from = timing.move == timing.hold.first_move ? timing.hold.first_offset_mm : 0.0;
+      return piece->start_s + time_at(*piece, distance - from);
+    }
+  }
+  return timing.profile.start_s + time_at(timing.profile, distance);
+}
+
+void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
+  const double reached =
+      std::fmin(distance_after(timing, iteration, iterations), timing.profile.length_mm);
+  timing.hold = hold_from(*timing.plan, timing.move, reached);
+  timing.hold_end = detour_end(timing.hold);
+  timing.holding = true;
+}
+
+bool within_hold(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
+  // A hair beyond the end is the rounding of the distances, not a step past it.
+  constexpr double rounding_mm = 1e-9;
+  const path_point& end = timing.hold_end;
+  return timing.move < end.move ||
+         (timing.move == end.move &&
+          iteration_distance_mm(timing, iteration, iterations) <= end.offset_mm + rounding_mm);
 }
 
 void iteration_made(plan_timing& timing, double due_s, std::int64_t made_ns) {

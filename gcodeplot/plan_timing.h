@@ -8,11 +8,18 @@
 // (from 1) of a move of length L makes its pulses when the tool reaches
 // ((k - 1) + (i + 1) / n) / K of L. Arithmetic only: the waits themselves
 // are the output's (gcode_table_output.h).
+//
+// A feed hold (the operator's stop during a planned walk) swaps the plan's
+// profile for a detour to rest (feed_hold.h): from the point reached, the
+// tool brakes along its path as fast as the limits allow, through as many
+// moves as it takes, and the walk ends at the first iteration past the
+// point where the detour comes to rest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "feed_hold.h"
 #include "plan_records.h"
 #include "pulse_schedule.h"
 
@@ -25,6 +32,10 @@ struct plan_timing {
   pulse_schedule schedule;
   double plan_s = 0.0;       // the plan time the walk has reached
   std::int64_t last_late_ns = 0;  // how late the last iteration or wait ended (0: on time)
+  // A feed hold under way: the detour to rest and where it ends.
+  bool holding = false;
+  plan_detour hold;
+  path_point hold_end;
 };
 
 // The walk begins at clock time now_ns, plan time 0.
@@ -47,6 +58,18 @@ void iteration_made(plan_timing& timing, double due_s, std::int64_t made_ns);
 // reached: plan time passes it whether or not the plan counted it. The
 // clock time at which it ends.
 std::int64_t wait_in_place(plan_timing& timing, double seconds);
+
+// The distance along the move where iteration i of n makes its pulses.
+double iteration_distance_mm(const plan_timing& timing, std::int64_t iteration,
+                             std::int64_t iterations);
+
+// The operator asked to stop before iteration i of n: from the point the
+// last iteration reached, the timing follows the hold's detour to rest.
+void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterations);
+
+// Whether iteration i of n lies within the hold's detour: false for the
+// first one past the point where the tool comes to rest.
+bool within_hold(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations);
 
 // After a pause for the operator: the time reached is now.
 void reanchor(plan_timing& timing, std::int64_t now_ns);
