@@ -85,8 +85,13 @@ struct gcode_table_output {
       reanchor(*timing, monotonic_now_ns());  // the pause took what the operator took
       after_stop = false;
     }
-    if (timing != nullptr && timing->holding) {
-      return timing->hold_end.move > timing->move;  // still braking into the moves ahead
+    if (timing != nullptr && timing->walked) {
+      if (stop_requested() && !timing->holding) {
+        begin_hold_after_move(*timing);  // the tool may be moving on into the next move
+      }
+      if (timing->holding) {
+        return timing->hold_end.move > timing->move;  // still braking into the moves ahead
+      }
     }
     return !stop_requested();
   }

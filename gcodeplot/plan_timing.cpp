@@ -13,7 +13,8 @@ plan_timing start_timing(const motion_plan& plan, std::int64_t now_ns) {
 }
 
 void segment_placed(plan_timing& timing, std::size_t move, std::int64_t chord, std::int64_t chords) {
-  const bool new_move = move != timing.move || chord == 1;
+  const bool new_move = move != timing.move || chord == 1 || !timing.walked;
+  timing.walked = true;
   timing.move = move;
   timing.chord = chord;
   timing.chords = chords;
@@ -69,12 +70,22 @@ double iteration_due_s(const plan_timing& timing, std::int64_t iteration, std::i
   return timing.profile.start_s + time_at(timing.profile, distance);
 }
 
-void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
-  const double reached =
-      std::fmin(distance_after(timing, iteration, iterations), timing.profile.length_mm);
-  timing.hold = hold_from(*timing.plan, timing.move, reached);
+namespace {
+
+void hold_from_point(plan_timing& timing, double reached_mm) {
+  timing.hold = hold_from(*timing.plan, timing.move, std::fmin(reached_mm, timing.profile.length_mm));
   timing.hold_end = detour_end(timing.hold);
   timing.holding = true;
+}
+
+}  // namespace
+
+void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
+  hold_from_point(timing, distance_after(timing, iteration, iterations));
+}
+
+void begin_hold_after_move(plan_timing& timing) {
+  hold_from_point(timing, timing.profile.length_mm);
 }
 
 bool within_hold(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {

@@ -32,6 +32,7 @@ struct plan_timing {
   pulse_schedule schedule;
   double plan_s = 0.0;       // the plan time the walk has reached
   std::int64_t last_late_ns = 0;  // how late the last iteration or wait ended (0: on time)
+  bool walked = false;  // a segment has been placed
   // A feed hold under way: the detour to rest and where it ends.
   bool holding = false;
   plan_detour hold;
@@ -66,6 +67,10 @@ double iteration_distance_mm(const plan_timing& timing, std::int64_t iteration,
 // The operator asked to stop before iteration i of n: from the point the
 // last iteration reached, the timing follows the hold's detour to rest.
 void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterations);
+
+// The operator asked to stop between moves, at the end of the move under
+// way (the walk must have placed a segment).
+void begin_hold_after_move(plan_timing& timing);
 
 // Whether iteration i of n lies within the hold's detour: false for the
 // first one past the point where the tool comes to rest.

@@ -6,9 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "gcode_path.h"
+#include "gcode_plan.h"
+#include "gcode_reader.h"
+#include "gcode_table_output.h"
 #include "motion_planner.h"
 #include "plan_programs.h"
 #include "plan_timing.h"
+#include "stop_request.h"
 
 namespace {
 
@@ -109,5 +114,67 @@ TEST(PlanTiming, AHoldBrakesToRestAlongThePathWithinTheLimits) {
     }
     const double last_gap = run.due_s.back() - run.due_s[run.due_s.size() - 2];
     EXPECT_GT(last_gap, 5.0 * cruise_gap);  // nearly at rest
+  }
+}
+
+namespace {
+
+// Counts the X pulses and asks for a stop, as the operator's interrupt
+// would, once `stop_after` are made.
+struct stopping_board {
+  static constexpr bool on_the_table = true;
+  std::int64_t stop_after = 0;
+  std::int64_t pulses = 0;
+
+  void bit_out(stepper_port::line line, int level) {
+    if (line == stepper_port::X_STEP && level == 1 && ++pulses == stop_after) {
+      request_stop();
+    }
+  }
+  void segment_begins() {}
+  void pace(double&, std::int32_t) {}
+  void dwell(double) {}
+};
+
+}  // namespace
+
+TEST(PlanTiming, TheWalkOnTheTableHoldsAndEndsWhereTheToolStands) {
+  struct row {
+    const char* what;
+    std::string program;
+    std::int64_t stop_after;  // pulses, 80 per mm
+    std::size_t next;         // the move the walk stands in or before
+  };
+  std::string short_moves = "G1 F1200\n";
+  for (int k = 1; k <= 40; ++k) {
+    short_moves += "X" + std::to_string(k * 0.1) + "\n";
+  }
+  const row rows[] = {
+      {"within one long move", "G1 X10 F1200\n", 400, 0},
+      {"through short moves", short_moves, 160, 24},  // 2 mm + 0.4 mm braking
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const gcode_reading reading = read_gcode_text(r.program, "p.nc");
+    table_settings settings;
+    settings.acceleration_x = 500.0;
+    settings.acceleration_y = 500.0;
+    const motion_plan plan = plan_gcode({reading.program, settings, false, steps_per_mm, steps_per_mm});
+    stopping_board board{r.stop_after};
+    gcode_table_output<stopping_board> table{board};
+    plan_timing timing = start_timing(plan, monotonic_now_ns());
+    table.timing = &timing;
+    gcode_walk_state walk;
+    motion_state motion;
+    motion.kx = steps_per_mm;
+    motion.ky = steps_per_mm;
+    clear_stop_request();
+    gcode_walk_through(table, reading.program, walk, motion);
+    clear_stop_request();
+    EXPECT_TRUE(walk.stopped);
+    EXPECT_EQ(walk.next, r.next);
+    // 0.4 mm of braking beyond the request, to the step.
+    EXPECT_NEAR(static_cast<double>(board.pulses - r.stop_after), 0.4 * steps_per_mm, 1.0);
+    EXPECT_EQ(motion.pos_x, static_cast<double>(board.pulses));
   }
 }
