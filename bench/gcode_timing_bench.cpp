@@ -134,10 +134,12 @@ void plan_against_stops(benchmark::State& state, const std::string& text) {
   double planned_s = 0.0;
   double stopping_s = 0.0;
   for (auto _ : state) {
-    planned_s = plan_gcode({reading.program, settings, false, steps_per_mm, steps_per_mm}).duration_s;
+    planned_s =
+        plan_gcode({reading.program, settings, false, steps_per_mm, steps_per_mm}).duration_s;
     table_settings stopping = settings;
     stopping.junction_deviation = 0.0;
-    stopping_s = plan_gcode({reading.program, stopping, false, steps_per_mm, steps_per_mm}).duration_s;
+    stopping_s =
+        plan_gcode({reading.program, stopping, false, steps_per_mm, steps_per_mm}).duration_s;
   }
   state.counters["moves"] = static_cast<double>(reading.program.moves.size());
   state.counters["planned_s"] = planned_s;

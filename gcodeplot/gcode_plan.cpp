@@ -31,9 +31,7 @@ motion_limits gcode_motion_limits(const table_settings& settings, double kx, dou
 
 namespace {
 
-bool runs_at_a_feed(gcode_move_kind kind) {
-  return kind == gcode_move_kind::line || is_arc(kind);
-}
+bool runs_at_a_feed(gcode_move_kind kind) { return kind == gcode_move_kind::line || is_arc(kind); }
 
 }  // namespace
 
@@ -53,9 +51,12 @@ double gcode_move_speed(const gcode_move& move, double length_mm, const table_se
     return settings.rapid_speed;
   }
   switch (move.feed_mode) {
-    case gcode_feed_mode::none: return settings.feed / 60.0;
-    case gcode_feed_mode::per_minute: return move.feed / 60.0;
-    case gcode_feed_mode::inverse_time: break;
+    case gcode_feed_mode::none:
+      return settings.feed / 60.0;
+    case gcode_feed_mode::per_minute:
+      return move.feed / 60.0;
+    case gcode_feed_mode::inverse_time:
+      break;
   }
   return length_mm * move.feed / 60.0;  // the move takes 1/F minutes
 }

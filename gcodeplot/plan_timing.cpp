@@ -12,7 +12,8 @@ plan_timing start_timing(const motion_plan& plan, std::int64_t now_ns) {
   return timing;
 }
 
-void segment_placed(plan_timing& timing, std::size_t move, std::int64_t chord, std::int64_t chords) {
+void segment_placed(plan_timing& timing, std::size_t move, std::int64_t chord,
+                    std::int64_t chords) {
   const bool new_move = move != timing.move || chord == 1 || !timing.walked;
   timing.walked = true;
   timing.move = move;
@@ -73,7 +74,8 @@ double iteration_due_s(const plan_timing& timing, std::int64_t iteration, std::i
 namespace {
 
 void hold_from_point(plan_timing& timing, double reached_mm) {
-  timing.hold = hold_from(*timing.plan, timing.move, std::fmin(reached_mm, timing.profile.length_mm));
+  timing.hold =
+      hold_from(*timing.plan, timing.move, std::fmin(reached_mm, timing.profile.length_mm));
   timing.hold_end = detour_end(timing.hold);
   timing.holding = true;
 }

@@ -25,14 +25,14 @@
 
 struct plan_timing {
   const motion_plan* plan = nullptr;
-  planned_move profile;      // the move under way, as planned
-  std::size_t move = 0;      // its index in the plan
-  std::int64_t chord = 1;    // the segment's chord, of chords
+  planned_move profile;    // the move under way, as planned
+  std::size_t move = 0;    // its index in the plan
+  std::int64_t chord = 1;  // the segment's chord, of chords
   std::int64_t chords = 1;
   pulse_schedule schedule;
-  double plan_s = 0.0;       // the plan time the walk has reached
+  double plan_s = 0.0;            // the plan time the walk has reached
   std::int64_t last_late_ns = 0;  // how late the last iteration or wait ended (0: on time)
-  bool walked = false;  // a segment has been placed
+  bool walked = false;            // a segment has been placed
   // A feed hold under way: the detour to rest and where it ends.
   bool holding = false;
   plan_detour hold;

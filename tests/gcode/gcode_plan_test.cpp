@@ -1,12 +1,13 @@
 // The plan of programs read from G-code: every limit kept, rest exactly
 // where the walk stands, the feed each move asks for, and the waits the
 // walk makes counted in the duration.
+#include "gcode_plan.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "gcode_plan.h"
 #include "gcode_reader.h"
 #include "move_timing.h"
 #include "plan_checks.h"
@@ -99,9 +100,9 @@ TEST(GcodePlan, ProgramsKeepEveryLimitAndStandWhereTheWalkStands) {
     }
     const lift_figures lifts = measure_lifts(program);
     const double waits =
-        program.summary.dwell_seconds +
-        (row.lift ? lifts.strokes * settings.lift_down_settle + lifts.lifts * settings.lift_up_settle
-                  : 0.0);
+        program.summary.dwell_seconds + (row.lift ? lifts.strokes * settings.lift_down_settle +
+                                                        lifts.lifts * settings.lift_up_settle
+                                                  : 0.0);
     EXPECT_NEAR(plan.duration_s, moving_s + waits, 1e-9);
   }
 }
@@ -112,9 +113,8 @@ TEST(GcodePlan, EachMoveCruisesAtTheFeedItAsks) {
     double cruise_mm_s;
   };
   for (const row& c : {
-           row{"G1 X100 F600\n", 10.0},
-           row{"G1 X100\n", 20.0},  // the table's feed, 1200 mm/min
-           row{"G0 X100\n", 40.0},  // the rapid speed
+           row{"G1 X100 F600\n", 10.0}, row{"G1 X100\n", 20.0},  // the table's feed, 1200 mm/min
+           row{"G0 X100\n", 40.0},                               // the rapid speed
            row{"G20 G1 X4 F24\n", 10.16},
            row{"G93 G1 X100 F6\n", 10.0},  // 100 mm in a tenth of a minute
            row{"G1 X100 F60000\n", 50.0},  // the axis's own limit

@@ -1,5 +1,7 @@
 // The planned walk's timing without the clock: due times from the plan,
 // waits the plan did not count, and the feed hold's detour to rest.
+#include "plan_timing.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "gcode_table_output.h"
 #include "motion_planner.h"
 #include "plan_programs.h"
-#include "plan_timing.h"
 #include "stop_request.h"
 
 namespace {
@@ -41,7 +42,7 @@ motion_plan straight_moves(int count, double length) {
 }
 
 struct walked {
-  std::vector<double> due_s;  // each iteration's
+  std::vector<double> due_s;   // each iteration's
   double stopped_at_mm = 0.0;  // the distance along the whole path where it ended
 };
 
@@ -159,7 +160,8 @@ TEST(PlanTiming, TheWalkOnTheTableHoldsAndEndsWhereTheToolStands) {
     table_settings settings;
     settings.acceleration_x = 500.0;
     settings.acceleration_y = 500.0;
-    const motion_plan plan = plan_gcode({reading.program, settings, false, steps_per_mm, steps_per_mm});
+    const motion_plan plan =
+        plan_gcode({reading.program, settings, false, steps_per_mm, steps_per_mm});
     stopping_board board{r.stop_after};
     gcode_table_output<stopping_board> table{board};
     plan_timing timing = start_timing(plan, monotonic_now_ns());

@@ -55,7 +55,8 @@ inline double axis_bound(double x_limit, double y_limit, plan_direction along) {
 
 // The corner rule from the geometry of the arc that rounds the corner.
 inline double corner_bound(plan_direction in, plan_direction out, const motion_limits& limits) {
-  const double turn = std::fabs(std::atan2(in.x * out.y - in.y * out.x, in.x * out.x + in.y * out.y));
+  const double turn =
+      std::fabs(std::atan2(in.x * out.y - in.y * out.x, in.x * out.x + in.y * out.y));
   const double inside = pi - turn;
   if (turn < 1e-12) {
     return unlimited;
@@ -68,13 +69,14 @@ inline double corner_bound(plan_direction in, plan_direction out, const motion_l
 }
 
 // Every limit the plan of a program must keep, checked from the plan alone.
-inline void expect_within_limits(const std::vector<plan_request>& program, const motion_limits& limits,
-                          const motion_plan& plan) {
+inline void expect_within_limits(const std::vector<plan_request>& program,
+                                 const motion_limits& limits, const motion_plan& plan) {
   ASSERT_EQ(plan.moves.size(), program.size());
   EXPECT_EQ(plan.moves.front().entry_mm_s, 0.0) << "the run starts at rest";
   EXPECT_EQ(plan.moves.back().exit_mm_s, 0.0) << "the run ends at rest";
   double time = 0.0;
-  const plan_request* last_moving = nullptr;  // a move of length 0 is a point between its neighbours
+  const plan_request* last_moving =
+      nullptr;  // a move of length 0 is a point between its neighbours
   for (std::size_t k = 0; k < program.size(); ++k) {
     SCOPED_TRACE("move " + std::to_string(k + 1));
     const plan_request& asked = program[k];
@@ -103,11 +105,12 @@ inline void expect_within_limits(const std::vector<plan_request>& program, const
     for (int sample = 0; sample <= 64; ++sample) {
       const plan_direction along = direction_at(asked, sample / 64.0);
       const plan_direction normal{-along.y, along.x};
-      EXPECT_TRUE(at_most(move.cruise_mm_s,
-                          axis_bound(limits.max_speed_x, limits.max_speed_y, along)));
+      EXPECT_TRUE(
+          at_most(move.cruise_mm_s, axis_bound(limits.max_speed_x, limits.max_speed_y, along)));
       EXPECT_TRUE(at_most(a, axis_bound(limits.acceleration_x, limits.acceleration_y, along)));
       if (asked.arc_radius_mm != 0.0) {
-        const double centripetal = move.cruise_mm_s * move.cruise_mm_s / std::fabs(asked.arc_radius_mm);
+        const double centripetal =
+            move.cruise_mm_s * move.cruise_mm_s / std::fabs(asked.arc_radius_mm);
         EXPECT_TRUE(
             at_most(centripetal, axis_bound(limits.acceleration_x, limits.acceleration_y, normal)));
       }

@@ -16,8 +16,8 @@ namespace {
 const std::string config = "400 5.0 1\n400 5.0 0\n";  // 80 steps per millimetre
 const std::string drawing =
     "G0 X2\nG1 X10 F1200\nG3 X10 Y10 I0 J5\nG4 P0.25\nG1 X0 Y10 F3000\nG0 X0 Y0\n";
-const std::vector<std::string> planned = {"gcode", "part.nc", "--lift", "--acceleration-x", "500",
-                                          "--acceleration-y", "400"};
+const std::vector<std::string> planned = {"gcode", "part.nc",          "--lift", "--acceleration-x",
+                                          "500",   "--acceleration-y", "400"};
 
 double seconds_of(const std::string& report, const std::string& pattern) {
   std::smatch m;
@@ -95,7 +95,8 @@ TEST_F(PlanReport, ThePlansFilesNeverGoOverTheReportAndNeedAPlan) {
       << over_output.err;
   EXPECT_EQ(read_work("out.csv"), "");
 
-  const program_run unplanned = run(PLOTPREVIEW_PROGRAM, "20\n", {}, {"--plan", "p", "gcode", "part.nc"});
+  const program_run unplanned =
+      run(PLOTPREVIEW_PROGRAM, "20\n", {}, {"--plan", "p", "gcode", "part.nc"});
   EXPECT_EQ(unplanned.result.exit_code, 1);
   EXPECT_NE(unplanned.result.err.find("--plan needs a run paced by its plan"), std::string::npos)
       << unplanned.result.err;

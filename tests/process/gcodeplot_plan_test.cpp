@@ -142,7 +142,8 @@ TEST_F(GcodeplotPlan, TheSummaryGivesThePlanAndTheTotalsBothDurations) {
   const std::string& out = planned.result.out;
   EXPECT_EQ(out.find("Input stepper motor delay"), std::string::npos);
   EXPECT_NE(out.find("Ignored words:       none\n"), std::string::npos) << out;  // F is read
-  EXPECT_NE(out.find("Stepper motor delay: none, the run is paced by its plan\n"), std::string::npos);
+  EXPECT_NE(out.find("Stepper motor delay: none, the run is paced by its plan\n"),
+            std::string::npos);
   table_settings settings;
   settings.acceleration_x = 500.0;
   settings.acceleration_y = 400.0;
@@ -170,17 +171,25 @@ TEST_F(GcodeplotPlan, TheSummaryGivesThePlanAndTheTotalsBothDurations) {
 TEST_F(GcodeplotPlan, BadLimitsAndFeedsAreRefusedBeforeThePortIsTouched) {
   struct row {
     const char* what;
-    const char* file;     // steptable.toml; none when null
+    const char* file;  // steptable.toml; none when null
     std::vector<std::string> options;
     const char* program;
     int exit_code;
-    const char* err;      // found in standard error
+    const char* err;  // found in standard error
   };
   const row rows[] = {
-      {"an acceleration of 0", nullptr, {"--acceleration-x", "0", "--acceleration-y", "1"},
-       "G1 X1\n", 2, "--acceleration-x"},
-      {"an absurd acceleration in the file", "acceleration_y = 1e9\n", {"--acceleration-x", "1"},
-       "G1 X1\n", 1, "acceleration_y"},
+      {"an acceleration of 0",
+       nullptr,
+       {"--acceleration-x", "0", "--acceleration-y", "1"},
+       "G1 X1\n",
+       2,
+       "--acceleration-x"},
+      {"an absurd acceleration in the file",
+       "acceleration_y = 1e9\n",
+       {"--acceleration-x", "1"},
+       "G1 X1\n",
+       1,
+       "acceleration_y"},
       {"a negative junction deviation", "junction_deviation = -1\n", limits, "G1 X1\n", 1,
        "junction_deviation"},
       {"a speed of 0", nullptr, joined(limits, {"--max-speed-y", "0"}), "G1 X1\n", 2,
