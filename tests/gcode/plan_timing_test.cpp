@@ -180,3 +180,23 @@ TEST(PlanTiming, TheWalkOnTheTableHoldsAndEndsWhereTheToolStands) {
     EXPECT_EQ(motion.pos_x, static_cast<double>(board.pulses));
   }
 }
+
+TEST(PlanTiming, AfterAProgramStopTheScheduleStartsFromTheOperatorsGoOn) {
+  const motion_plan plan = straight_moves(2, 10.0);
+  stopping_board board;
+  gcode_table_output<stopping_board> table{board};
+  plan_timing timing = start_timing(plan, monotonic_now_ns());
+  table.timing = &timing;
+  segment_placed(timing, 0, 1, 1);
+  iteration_made(timing, plan.moves[1].start_s, monotonic_now_ns());
+  // The operator took ten seconds: without a new anchor the next pulses
+  // would all be overdue and come in a burst.
+  timing.schedule.origin_ns -= 10'000'000'000;
+  gcode_move stop;
+  stop.kind = gcode_move_kind::stop;
+  table.move_begins(stop);
+  const std::int64_t went_on_ns = monotonic_now_ns();
+  EXPECT_TRUE(table.may_go_on());
+  segment_placed(timing, 1, 1, 1);
+  EXPECT_GE(due_ns(timing.schedule, iteration_due_s(timing, 0, 800)), went_on_ns);
+}
