@@ -59,10 +59,10 @@ struct gcode_table_output {
     if (timing == nullptr) {
       return !stop_requested();
     }
-    if (stop_requested() && !timing->holding) {
+    if (stop_requested() && !holding(*timing)) {
       begin_hold(*timing, iteration, iterations);
     }
-    if (timing->holding && !within_hold(*timing, iteration, iterations)) {
+    if (!within_detour(*timing, iteration, iterations)) {
       return false;
     }
     const double due_s = iteration_due_s(*timing, iteration, iterations);
@@ -86,11 +86,11 @@ struct gcode_table_output {
       after_stop = false;
     }
     if (timing != nullptr && timing->walked) {
-      if (stop_requested() && !timing->holding) {
+      if (stop_requested() && !holding(*timing)) {
         begin_hold_after_move(*timing);  // the tool may be moving on into the next move
       }
-      if (timing->holding) {
-        return timing->hold_end.move > timing->move;  // still braking into the moves ahead
+      if (holding(*timing)) {
+        return timing->detour_end_point.move > timing->move;  // still braking into the moves ahead
       }
     }
     return !stop_requested();

@@ -2,6 +2,7 @@
 #include "plan_timing.h"
 
 #include <cmath>
+#include <utility>
 
 #include "move_timing.h"
 
@@ -23,8 +24,14 @@ void segment_placed(plan_timing& timing, std::size_t move, std::int64_t chord,
     return;
   }
   timing.profile = timing.plan->moves[move];
-  if (timing.holding) {
-    return;  // the hold's pieces keep the time, later than the plan's
+  if (timing.on_detour) {
+    const plan_detour& detour = timing.detour;
+    if (move < detour.first_move + detour.pieces.size() || timing.detour_ends_at_rest) {
+      return;  // the detour's pieces keep the time, later than the plan's
+    }
+    // A resume has rejoined the plan: the time it took beyond the plan's
+    // moves the schedule later, as any time the plan did not count.
+    timing.on_detour = false;
   }
   const double behind_s = timing.plan_s - timing.profile.start_s;
   if (behind_s > 0.0) {
@@ -44,13 +51,13 @@ double distance_after(const plan_timing& timing, std::int64_t made, std::int64_t
   return along * timing.profile.length_mm;
 }
 
-// The hold's piece over the move under way, if the hold reaches it.
-const planned_move* hold_piece(const plan_timing& timing) {
-  const std::size_t first = timing.hold.first_move;
-  if (timing.move < first || timing.move - first >= timing.hold.pieces.size()) {
+// The detour's piece over the move under way, if the detour reaches it.
+const planned_move* detour_piece(const plan_timing& timing) {
+  const std::size_t first = timing.detour.first_move;
+  if (timing.move < first || timing.move - first >= timing.detour.pieces.size()) {
     return nullptr;
   }
-  return &timing.hold.pieces[timing.move - first];
+  return &timing.detour.pieces[timing.move - first];
 }
 
 }  // namespace
@@ -62,9 +69,10 @@ double iteration_distance_mm(const plan_timing& timing, std::int64_t iteration,
 
 double iteration_due_s(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
   const double distance = iteration_distance_mm(timing, iteration, iterations);
-  if (timing.holding) {
-    if (const planned_move* piece = hold_piece(timing)) {
-      const double from = timing.move == timing.hold.first_move ? timing.hold.first_offset_mm : 0.0;
+  if (timing.on_detour) {
+    if (const planned_move* piece = detour_piece(timing)) {
+      const double from =
+          timing.move == timing.detour.first_move ? timing.detour.first_offset_mm : 0.0;
       return piece->start_s + time_at(*piece, distance - from);
     }
   }
@@ -74,13 +82,19 @@ double iteration_due_s(const plan_timing& timing, std::int64_t iteration, std::i
 namespace {
 
 void hold_from_point(plan_timing& timing, double reached_mm) {
-  timing.hold =
-      hold_from(*timing.plan, timing.move, std::fmin(reached_mm, timing.profile.length_mm));
-  timing.hold_end = detour_end(timing.hold);
-  timing.holding = true;
+  follow_detour(timing,
+                hold_from(*timing.plan, timing.move, std::fmin(reached_mm, timing.profile.length_mm)),
+                true);
 }
 
 }  // namespace
+
+void follow_detour(plan_timing& timing, plan_detour detour, bool ends_at_rest) {
+  timing.detour = std::move(detour);
+  timing.detour_end_point = detour_end(timing.detour);
+  timing.detour_ends_at_rest = ends_at_rest;
+  timing.on_detour = true;
+}
 
 void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
   hold_from_point(timing, distance_after(timing, iteration, iterations));
@@ -90,10 +104,13 @@ void begin_hold_after_move(plan_timing& timing) {
   hold_from_point(timing, timing.profile.length_mm);
 }
 
-bool within_hold(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
+bool within_detour(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {
+  if (!holding(timing)) {
+    return true;
+  }
   // A hair beyond the end is the rounding of the distances, not a step past it.
   constexpr double rounding_mm = 1e-9;
-  const path_point& end = timing.hold_end;
+  const path_point& end = timing.detour_end_point;
   return timing.move < end.move ||
          (timing.move == end.move &&
           iteration_distance_mm(timing, iteration, iterations) <= end.offset_mm + rounding_mm);

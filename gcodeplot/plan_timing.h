@@ -33,11 +33,19 @@ struct plan_timing {
   double plan_s = 0.0;            // the plan time the walk has reached
   std::int64_t last_late_ns = 0;  // how late the last iteration or wait ended (0: on time)
   bool walked = false;            // a segment has been placed
-  // A feed hold under way: the detour to rest and where it ends.
-  bool holding = false;
-  plan_detour hold;
-  path_point hold_end;
+  // A detour under way in place of the plan's profiles: a feed hold's
+  // pieces to rest (the walk ends past their end), or a resume's from rest
+  // (the plan takes over after its last piece, later by what it took).
+  bool on_detour = false;
+  bool detour_ends_at_rest = false;
+  plan_detour detour;
+  path_point detour_end_point;
 };
+
+// Whether a feed hold is under way.
+inline bool holding(const plan_timing& timing) {
+  return timing.on_detour && timing.detour_ends_at_rest;
+}
 
 // The walk begins at clock time now_ns, plan time 0.
 plan_timing start_timing(const motion_plan& plan, std::int64_t now_ns);
@@ -64,6 +72,10 @@ std::int64_t wait_in_place(plan_timing& timing, double seconds);
 double iteration_distance_mm(const plan_timing& timing, std::int64_t iteration,
                              std::int64_t iterations);
 
+// From now on the iterations of the detour's moves are due on its pieces
+// (their times on the plan's clock); ends_at_rest for a hold.
+void follow_detour(plan_timing& timing, plan_detour detour, bool ends_at_rest);
+
 // The operator asked to stop before iteration i of n: from the point the
 // last iteration reached, the timing follows the hold's detour to rest.
 void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterations);
@@ -72,9 +84,9 @@ void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterat
 // way (the walk must have placed a segment).
 void begin_hold_after_move(plan_timing& timing);
 
-// Whether iteration i of n lies within the hold's detour: false for the
-// first one past the point where the tool comes to rest.
-bool within_hold(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations);
+// Whether iteration i of n may be made: false for the first one past the
+// point where a hold brings the tool to rest.
+bool within_detour(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations);
 
 // After a pause for the operator: the time reached is now.
 void reanchor(plan_timing& timing, std::int64_t now_ns);

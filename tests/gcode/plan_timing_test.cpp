@@ -57,10 +57,10 @@ walked walk(const motion_plan& plan, double hold_at_mm) {
     const auto n = static_cast<std::int64_t>(std::llround(plan.moves[m].length_mm * steps_per_mm));
     for (std::int64_t i = 0; i < n; ++i) {
       const double at_mm = before_mm + plan.moves[m].length_mm * static_cast<double>(i) / n;
-      if (at_mm >= hold_at_mm && !timing.holding) {
+      if (at_mm >= hold_at_mm && !holding(timing)) {
         begin_hold(timing, i, n);
       }
-      if (timing.holding && !within_hold(timing, i, n)) {
+      if (!within_detour(timing, i, n)) {
         result.stopped_at_mm = at_mm;
         return result;
       }
@@ -199,4 +199,31 @@ TEST(PlanTiming, AfterAProgramStopTheScheduleStartsFromTheOperatorsGoOn) {
   EXPECT_TRUE(table.may_go_on());
   segment_placed(timing, 1, 1, 1);
   EXPECT_GE(due_ns(timing.schedule, iteration_due_s(timing, 0, 800)), went_on_ns);
+}
+
+TEST(PlanTiming, AResumeStartsFromRestAndRejoinsThePlanWithoutAJump) {
+  const motion_plan plan = straight_moves(2, 10.0);
+  plan_timing timing = start_timing(plan, 0);
+  segment_placed(timing, 0, 1, 1);
+  // Stopped at 5 mm; going on at plan time 3 s.
+  timing.plan_s = 3.0;
+  follow_detour(timing, resume_from(plan, 0, 5.0, 3.0), false);
+  const double cruise_gap = 1.0 / (20.0 * steps_per_mm);
+  double last_s = 3.0;
+  for (std::int64_t i = 400; i < 800; ++i) {
+    ASSERT_TRUE(within_detour(timing, i, 800));
+    const double due_s = iteration_due_s(timing, i, 800);
+    EXPECT_GE(due_s - last_s, cruise_gap * (1.0 - 1e-6)) << i;  // never faster than the plan
+    if (i == 400) {
+      EXPECT_GT(due_s - last_s, 5.0 * cruise_gap);  // from rest
+    }
+    iteration_made(timing, due_s, due_ns(timing.schedule, due_s));
+    last_s = due_s;
+  }
+  const std::int64_t detour_end_ns = due_ns(timing.schedule, last_s);
+  segment_placed(timing, 1, 1, 1);
+  EXPECT_FALSE(timing.on_detour);
+  const double first_s = iteration_due_s(timing, 0, 800);
+  EXPECT_NEAR(static_cast<double>(due_ns(timing.schedule, first_s) - detour_end_ns) * 1e-9,
+              cruise_gap, 1e-6);
 }
