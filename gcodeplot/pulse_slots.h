@@ -1,0 +1,88 @@
+// The point a run has reached, kept current pulse by pulse where a kill
+// cannot lose it: a small file of its own beside the resume record,
+// mapped into memory (mapped_file.h), so that keeping it is a few stores
+// per pulse and no system call, and the system keeps the stores when the
+// process dies.
+//
+// The file holds two slots, written alternately, each with a sequence
+// number and a checksum: a process ended in the middle of a store leaves
+// the other slot whole, and the newer of the two whole slots is the point.
+// A pulse is marked under way before its rising edge is written and
+// made right after it (the step is taken at the rising edge): a run
+// killed with its last pulse under way may or may not have made that
+// step, and its resumption says so.
+//
+// The run identity ties the file to one record: a file left from another
+// run is not read for this one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "mapped_file.h"
+#include "walk_point.h"
+
+struct slot_point {
+  walk_point at;           // the next pulse's point
+  bool under_way = false;  // the pulse at `at` was begun, its step perhaps made
+  bool tool_down = false;
+
+  bool operator==(const slot_point&) const = default;
+};
+
+namespace pulse_slot_layout {
+enum word : int { sequence, run, move, chord, iteration, flags, check, words };
+inline constexpr std::uint64_t x_made_flag = 1, under_way_flag = 2, tool_down_flag = 4;
+inline constexpr std::size_t file_bytes = 2 * words * sizeof(std::uint64_t);
+
+// A cheap mix of a slot's words: any store torn between an old and a new
+// slot shows.
+inline std::uint64_t checksum(const volatile std::uint64_t* slot) {
+  std::uint64_t sum = 0x9e3779b97f4a7c15U;
+  for (int k = 0; k < check; ++k) {
+    sum = ((sum << 13) | (sum >> 51)) ^ slot[k];
+    sum += 0x632be59bd9b4e019U;
+  }
+  return sum;
+}
+}  // namespace pulse_slot_layout
+
+class pulse_slots {
+ public:
+  pulse_slots() = default;
+
+  // Creates (or empties) the file for a run and stores its first point; an
+  // unopened set of slots when the file cannot be mapped.
+  static pulse_slots open(const std::string& path, std::uint64_t run_id, const slot_point& first);
+
+  bool is_open() const { return file_.is_open(); }
+
+  // The point, into the slot after the last one written.
+  void store(const slot_point& point) noexcept {
+    using namespace pulse_slot_layout;
+    if (words_ == nullptr) {
+      return;
+    }
+    ++sequence_;
+    volatile std::uint64_t* slot = words_ + (sequence_ & 1U) * words;
+    slot[sequence] = sequence_;
+    slot[run] = run_;
+    slot[move] = point.at.move;
+    slot[chord] = static_cast<std::uint64_t>(point.at.chord);
+    slot[iteration] = static_cast<std::uint64_t>(point.at.within.iteration);
+    slot[flags] = (point.at.within.x_made ? x_made_flag : 0) |
+                  (point.under_way ? under_way_flag : 0) | (point.tool_down ? tool_down_flag : 0);
+    slot[check] = checksum(slot);
+  }
+
+ private:
+  mapped_file file_;
+  volatile std::uint64_t* words_ = nullptr;
+  std::uint64_t sequence_ = 0;
+  std::uint64_t run_ = 0;
+};
+
+// The newest whole slot of this run in the file, or none (no file, another
+// run's, or no whole slot).
+std::optional<slot_point> read_pulse_slots(const std::string& path, std::uint64_t run_id);
