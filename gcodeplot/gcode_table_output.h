@@ -48,7 +48,14 @@ struct gcode_table_output {
   void pace(double& pacing_total, std::int32_t delay_units) {
     inner.pace(pacing_total, delay_units);
   }
-  void dwell(double seconds) { inner.dwell(seconds); }
+  // A wait in slices, so that a stop need not wait for a long dwell's end
+  // (the walk makes the whole wait again on resuming).
+  void dwell(double seconds) {
+    constexpr double slice = 0.05;
+    for (double left = seconds; left > 0.0 && !stop_requested(); left -= slice) {
+      inner.dwell(left < slice ? left : slice);
+    }
+  }
 
   // The place moves on to the iteration, unless it stands there already (a
   // resumed segment whose iteration's X pulse is made).
