@@ -18,6 +18,8 @@
 namespace {
 
 constexpr std::string_view settings_header = "[settings]";
+// The last line: a record without it was cut short.
+constexpr std::string_view end_line = "# end of the record\n";
 
 std::string hex_text(std::uint64_t value) {
   char text[24];
@@ -129,11 +131,15 @@ std::string resume_record_text(const resume_record& record) {
   line("x_made", yes_no(record.at.within.x_made));
   line("tool_down", yes_no(record.tool_down));
   text += std::string(settings_header) + "\n" + settings_record_text(record.settings);
-  return text;
+  return text + std::string(end_line);
 }
 
 resume_record_reading read_resume_record_text(std::string_view text, const std::string& name) {
   resume_record_reading reading;
+  if (!text.ends_with(end_line)) {
+    reading.problem = name + ": not a whole resume record (its end is missing)";
+    return reading;
+  }
   std::uint32_t seen = 0;  // the keys met, a bit each
   int line_number = 0;
   while (!text.empty()) {

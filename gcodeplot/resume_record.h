@@ -32,6 +32,9 @@
 //   [settings]
 //   lift = true
 //   ...
+//   # end of the record
+//
+// A text without its last line, or with any line missing, is refused.
 #pragma once
 
 #include <cstdint>
