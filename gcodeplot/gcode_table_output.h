@@ -40,7 +40,6 @@ struct gcode_table_output {
       } else {
         place.at.within = {place.at.within.iteration + 1, false};
       }
-      place.under_way = false;
       slots->store(place);
     }
   }
@@ -67,8 +66,7 @@ struct gcode_table_output {
   }
   void pulse_begins(stepper_port::line /*step*/) {
     if (slots != nullptr) {
-      place.under_way = true;
-      slots->store(place);
+      slots->pulse_begins();
     }
   }
   void pulse_ends(stepper_port::line /*step*/) {}

@@ -25,7 +25,7 @@ std::optional<slot_point> read_pulse_slots(const std::string& path, std::uint64_
   if (in.file == nullptr) {
     return std::nullopt;
   }
-  std::uint64_t slots[2 * words] = {};
+  std::uint64_t slots[2 * words + 1] = {};
   const bool whole = std::fread(slots, 1, sizeof slots, in.file) == sizeof slots;
   std::fclose(in.file);
   if (!whole) {
@@ -33,7 +33,9 @@ std::optional<slot_point> read_pulse_slots(const std::string& path, std::uint64_
   }
   const std::uint64_t* newest = nullptr;
   for (const std::uint64_t* slot : {slots, slots + words}) {
-    if (slot[run] == run_id && slot[check] == checksum(slot) &&
+    if (slot[run] == run_id &&
+        slot[check] == checksum(slot[sequence], slot[run], slot[move], slot[chord],
+                                slot[iteration], slot[flags]) &&
         (newest == nullptr || slot[sequence] > newest[sequence])) {
       newest = slot;
     }
@@ -46,7 +48,9 @@ std::optional<slot_point> read_pulse_slots(const std::string& path, std::uint64_
   point.at.chord = static_cast<std::int64_t>(newest[chord]);
   point.at.within.iteration = static_cast<std::int64_t>(newest[iteration]);
   point.at.within.x_made = (newest[flags] & x_made_flag) != 0;
-  point.under_way = (newest[flags] & under_way_flag) != 0;
+  // Begun from the newest whole slot, and no newer one made: a newer slot
+  // torn by the kill was that pulse's made mark.
+  point.under_way = slots[under_way_word] == newest[sequence];
   point.tool_down = (newest[flags] & tool_down_flag) != 0;
   return point;
 }

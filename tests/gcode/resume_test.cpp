@@ -103,7 +103,9 @@ TEST(PulseSlots, TheNewestWholeSlotOfTheRunIsRead) {
   {
     pulse_slots slots = pulse_slots::open(path, 77, {});
     ASSERT_TRUE(slots.is_open());
-    slots.store({{1, 2, {3, true}}, true, false});
+    slots.store({{1, 2, {3, true}}, false, false});
+    slots.pulse_begins();
+    EXPECT_EQ(read_pulse_slots(path, 77), (slot_point{{1, 2, {3, true}}, true, false}));
     slots.store({{1, 2, {4, false}}, false, true});
   }
   EXPECT_EQ(read_pulse_slots(path, 77), (slot_point{{1, 2, {4, false}}, false, true}));
