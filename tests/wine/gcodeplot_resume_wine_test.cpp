@@ -96,5 +96,7 @@ TEST(GcodeplotResumeUnderWine, AStopByCtrlCAndItsResumptionMakeTheLinuxRunsCalls
   EXPECT_EQ(on_windows.port_after, "00000000");
   EXPECT_FALSE(on_windows.record_left);
   EXPECT_GT(on_linux.log.size(), 2500U * 10);
-  EXPECT_EQ(on_windows.log, on_linux.log);
+  EXPECT_TRUE(on_windows.log == on_linux.log)
+      << "the calls differ: " << on_windows.log.size() << " bytes of log on Windows, "
+      << on_linux.log.size() << " on Linux";
 }
