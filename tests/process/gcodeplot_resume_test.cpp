@@ -96,6 +96,12 @@ std::size_t first_write_of(const std::vector<std::string>& log, int line, std::s
   return 0;
 }
 
+// The whole file; empty when there is none.
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::vector<std::string> read_lines(const std::string& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
@@ -322,10 +328,7 @@ TEST_F(GcodeplotResume, AStopInADwellOrAtAProgramStopIsTakenThereAndTheWaitMadeA
 TEST_F(GcodeplotResume, AChangedProgramCalibrationOrSettingIsRefusedWithThePortUntouched) {
   fs::remove(shared_log());
   ASSERT_EQ(run_logged("0 Y\n", with(quick_lift, {"part.nc"}), "interrupt:2000").result.exit_code, 4);
-  const std::string record = [&] {
-    std::ifstream in(record_path(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }();
+  const std::string record = file_text(record_path());
   struct row {
     const char* what;
     std::string program_text;  // the program's bytes at the resumption
@@ -352,9 +355,7 @@ TEST_F(GcodeplotResume, AChangedProgramCalibrationOrSettingIsRefusedWithThePortU
     EXPECT_NE(refused.result.err.find("the port was not touched"), std::string::npos);
     EXPECT_FALSE(fs::exists(shared_log())) << "no board call at all";
     EXPECT_EQ(refused.port, "00101101");
-    std::ifstream in(record_path(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), record)
-        << "the record is kept";
+    EXPECT_EQ(file_text(record_path()), record) << "the record is kept";
   }
 }
 
@@ -413,4 +414,37 @@ TEST_F(GcodeplotResume, ThePreviewOfAResumptionShowsTheRestOfTheDrawing) {
   EXPECT_NE(previewed.result.out.find("Y pulses: " + count('Y') + " towards +, " + count('y') + " towards -\n"),
             std::string::npos)
       << previewed.result.out;
+}
+
+TEST_F(GcodeplotResume, AnInterruptAtAQuestionIsAStopBeforeAnythingMoved) {
+  struct row {
+    const char* what;
+    bool resuming;
+    const char* prompt;
+  };
+  for (const row& r : {row{"the delay", false, "Input stepper motor delay (int 400): "},
+                       row{"a resumption's confirmation", true, "(Y/n return)? "}}) {
+    SCOPED_TRACE(r.what);
+    fs::remove(shared_log());
+    fs::remove(record_path());
+    if (r.resuming) {
+      ASSERT_EQ(run_logged("0 Y\n", {"part.nc"}, "interrupt:3000").result.exit_code, 4);
+    }
+    const std::string record_before = file_text(record_path());
+    process_runner::child child = process_runner::start(
+        program_file("gcodeplot"), {r.resuming ? "--resume" : "part.nc"},
+        {{"BOARDSIM_DIR", board_folder}, {"BOARDSIM_LOG", shared_log()}}, "", work_folder);
+    ASSERT_TRUE(child.read_until(r.prompt));
+    child.signal(SIGINT);
+    const process_runner::result stopped = child.finish();
+    EXPECT_EQ(stopped.exit_code, 4) << stopped.out << stopped.err;
+    EXPECT_NE(stopped.out.find("Stopped before anything moved; the motor drivers are on"),
+              std::string::npos)
+        << stopped.out;
+    const auto runs = runs_of(read_lines(shared_log()));
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(pulses_of(runs.back()), "");
+    expect_drivers_kept_on(r.resuming ? runs.back() : std::vector<std::string>{});
+    EXPECT_EQ(file_text(record_path()), record_before) << "the record is as it was";
+  }
 }
