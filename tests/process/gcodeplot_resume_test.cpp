@@ -383,6 +383,15 @@ TEST_F(GcodeplotResume, FromALineTheRunMakesTheUninterruptedRunsPulsesFromThatLi
     const std::string head = expected.substr(0, expected.size() - tail.size());
     EXPECT_EQ(std::count(head.begin(), head.end(), 'x') - std::count(head.begin(), head.end(), 'X'), 400);
     EXPECT_EQ(std::count(head.begin(), head.end(), 'Y') - std::count(head.begin(), head.end(), 'y'), 1200);
+    // A start from a line stopped and resumed goes on with the same pulses.
+    fs::remove(shared_log());
+    ASSERT_EQ(run_logged("0 Y\n", with(settings, {"--from-line", "5", "part.nc"}), "interrupt:1200")
+                  .result.exit_code,
+              4);
+    ASSERT_EQ(run_logged("Y\n", with(settings, {"--resume"})).result.exit_code, 0);
+    const auto runs = runs_of(read_lines(shared_log()));
+    ASSERT_EQ(runs.size(), 2U);
+    EXPECT_EQ(pulses_of(runs[0]) + pulses_of(runs[1]), made);
     if (lift) {  // the tool is up for the whole travel
       int pulses = 0;
       for (const std::string& call : log) {
