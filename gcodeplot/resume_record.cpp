@@ -154,6 +154,16 @@ resume_record_reading read_resume_record_text(std::string_view text, const std::
       continue;
     }
     if (line == settings_header) {
+      // The settings' text form is plain ASCII; nothing else is handed to
+      // the TOML reader.
+      const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= ' ' && c <= '~') || c == '\n' || c == '\r' || c == '\t';
+      });
+      if (!plain) {
+        reading.problem = name + ":" + std::to_string(line_number) +
+                          ": not a resume record: its settings hold a byte no record holds";
+        return reading;
+      }
       settings_reading settings = read_settings_text(text, name);
       if (!settings.problem.empty()) {
         reading.problem = settings.problem;
