@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,8 +144,9 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   gcode_resumption& resumption = path.resumption;
   options.add_flag("--optional-stop", path.optional_stops);
   std::string resume_record_path;
-  const CLI::Option* resume =
-      options.add_option("--resume", resume_record_path)->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  const CLI::Option* resume = options.add_option("--resume", resume_record_path)
+                                  ->expected(0, 1)
+                                  ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
   std::optional<std::string> record_path;
   add_checked_option(options, "--record", record_path, {file_name_text}, "a file name");
   std::optional<std::int32_t> from_line;
@@ -168,7 +169,8 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   }
   resumption.resuming = resume->count() > 0;
   if (resumption.resuming && (!file.empty() || record_path || from_line)) {
-    bad_usage("--resume takes the program, its record and its start from the record: no FILE, --record or --from-line");
+    bad_usage("--resume takes the program, its record and its start from the record: "
+              "no FILE, --record or --from-line");
   }
   if (!resumption.resuming && file.empty()) {
     bad_usage("no program named");
@@ -199,13 +201,12 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
       }
     }
   }
+  const std::string stopped = "\n\nStopped before anything moved; the motor drivers are on";
   set_interrupted_end(gcode_interrupted_status,
-                      resumption.resuming
-                          ? "\n\nStopped before anything moved; the motor drivers are on. The record " +
-                                resumption.record_path + " is kept: gcodeplot --resume " +
-                                resumption.record_path + " goes on.\n\n"
-                          : std::string("\n\nStopped before anything moved; the motor drivers are on "
-                                        "(portreset switches them off).\n\n"));
+                      resumption.resuming ? stopped + ". The record " + resumption.record_path +
+                                                " is kept: gcodeplot --resume " +
+                                                resumption.record_path + " goes on.\n\n"
+                                          : stopped + " (portreset switches them off).\n\n");
 }
 
 void gcode_prepare(gcode_path& path, const char* file_name) {

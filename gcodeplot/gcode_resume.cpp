@@ -16,7 +16,9 @@
 
 namespace {
 
-double mm_of(std::int64_t steps, double k) { return k != 0.0 ? static_cast<double>(steps) / k : 0.0; }
+double mm_of(std::int64_t steps, double k) {
+  return k != 0.0 ? static_cast<double>(steps) / k : 0.0;
+}
 
 // A segment's two ends in whole steps.
 struct segment_ends {
@@ -44,7 +46,8 @@ walk_place place_at(const gcode_program& program, double kx, double ky, const wa
   segment_ends ends{move_start, move_start};
   if (is_arc(move.kind)) {
     const arc_geometry arc = arc_of(walk.x_mm, walk.y_mm, move);
-    const std::int64_t chords = arc_chord_count(arc, arc_chord_tolerance_mm, shortest_chord_mm(kx, ky));
+    const std::int64_t chords =
+        arc_chord_count(arc, arc_chord_tolerance_mm, shortest_chord_mm(kx, ky));
     if (at.chord >= chords) {
       return place;
     }
@@ -84,7 +87,8 @@ std::string start_from_line(gcode_program& program, std::int32_t line) {
     ++first;
   }
   if (first == program.moves.size()) {
-    return "--from-line " + std::to_string(line) + ": the program makes no move on that line or after it (its last is on line " +
+    return "--from-line " + std::to_string(line) +
+           ": the program makes no move on that line or after it (its last is on line " +
            std::to_string(program.moves[program.moves.size() - 1].line) + ")";
   }
   gcode_moves rest;
@@ -167,8 +171,9 @@ void print_resumption(const gcode_path& path) {
   const motion_state motion = motion_setup(record.calibration, record.delay);
   const gcode_move& move = path.program.moves[resumption.from.move];
   std::fputs("\nG-code Program, resumed\n-----------------------\n\n", stdout);
-  std::printf("Record:              %s (%s)\n", resumption.record_path.c_str(),
-              record.stopped ? "the run was stopped" : "the run ended without a stop: killed, or a crash");
+  std::printf(
+      "Record:              %s (%s)\n", resumption.record_path.c_str(),
+      record.stopped ? "the run was stopped" : "the run ended without a stop: killed, or a crash");
   std::printf("Program:             %s\n", record.program.c_str());
   if (record.from_line > 0) {
     std::printf("Started from line:   %d\n", record.from_line);
@@ -182,17 +187,20 @@ void print_resumption(const gcode_path& path) {
                stdout);
   }
   if (resumption.step_may_repeat) {
-    std::fputs("The run ended within a pulse: its step may have been made, and is made again.\n"
-               "One step may be repeated there.\n",
-               stdout);
+    std::fputs(
+        "The run ended within a pulse: its step may have been made, and is made again.\n"
+        "One step may be repeated there.\n",
+        stdout);
   }
 }
 
 void print_from_line(const gcode_path& path) {
   const gcode_move& travel = path.program.moves[0];
-  std::printf("Starts from line:    %d (the lines before it set state only)\n", path.resumption.from_line);
+  std::printf("Starts from line:    %d (the lines before it set state only)\n",
+              path.resumption.from_line);
   std::printf("Travel first:        from the origin to x: %.3f mm  y: %.3f mm, %s\n", travel.x,
-              travel.y, path.settings.lift ? "with the tool up" : "drawing (the table has no tool lift)");
+              travel.y,
+              path.settings.lift ? "with the tool up" : "drawing (the table has no tool lift)");
 }
 
 namespace {
@@ -203,7 +211,8 @@ std::uint64_t fresh_run_identity() {
 }
 
 std::string where_text(const gcode_path& path, const motion_state& motion) {
-  const std::size_t index = path.walk.next < path.program.moves.size() ? path.walk.next : path.program.moves.size() - 1;
+  const std::size_t index =
+      path.walk.next < path.program.moves.size() ? path.walk.next : path.program.moves.size() - 1;
   char text[256];
   std::snprintf(text, sizeof text, "line %d, move %zu, x: %.3f mm  y: %.3f mm",
                 path.program.moves[index].line, path.walk.next,
@@ -251,8 +260,11 @@ void keep_run_record(gcode_path& path) {
   if (!resumption.record_written) {
     warn_unkept(resumption.record_path);
   } else {
-    std::printf("Resume record:       %s%s\n", resumption.record_path.c_str(),
-                resumption.slots.is_open() ? "" : " (its pulse slots cannot be kept: after a kill the run goes on from its start)");
+    std::printf(
+        "Resume record:       %s%s\n", resumption.record_path.c_str(),
+        resumption.slots.is_open()
+            ? ""
+            : " (its pulse slots cannot be kept: after a kill the run goes on from its start)");
   }
   std::fflush(stdout);
 }
@@ -265,12 +277,15 @@ void end_at_stop(gcode_path& path, const motion_state& motion) {
   record.at = {walk.next, walk.chord, walk.within};
   record.tool_down = walk.next < path.program.moves.size() && path.program.moves[walk.next].draws;
   record.where = "stopped at " + where_text(path, motion);
-  const bool written = resumption.record_written && write_resume_record(resumption.record_path, record);
-  std::printf("\n\nStopped at %s.\nThe tool is up where the table has a lift; the motor drivers are on and hold the position.\n",
-              where_text(path, motion).c_str());
+  const bool written =
+      resumption.record_written && write_resume_record(resumption.record_path, record);
+  std::printf(
+      "\n\nStopped at %s.\nThe tool is up where the table has a lift; the motor drivers are on and "
+      "hold the position.\n",
+      where_text(path, motion).c_str());
   if (written) {
-    std::printf("Resume record: %s\nTo go on: gcodeplot --resume %s\n\n", resumption.record_path.c_str(),
-                resumption.record_path.c_str());
+    std::printf("Resume record: %s\nTo go on: gcodeplot --resume %s\n\n",
+                resumption.record_path.c_str(), resumption.record_path.c_str());
   } else {
     warn_unkept(resumption.record_path);
   }

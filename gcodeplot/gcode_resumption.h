@@ -13,12 +13,12 @@
 
 struct gcode_resumption {
   std::string record_path = default_resume_record;  // --record, or --resume's
-  bool resuming = false;                             // --resume
-  resume_record record;         // resuming: as read; else as this run writes it
-  walk_point from;              // where the walk starts
-  whole_steps tool;             // where the tool stands there, in steps
-  bool step_may_repeat = false; // a kill fell within the pulse at `from`
-  std::int32_t from_line = 0;   // --from-line; 0: none
+  bool resuming = false;                            // --resume
+  resume_record record;                             // resuming: as read; else as this run writes it
+  walk_point from;                                  // where the walk starts
+  whole_steps tool;                                 // where the tool stands there, in steps
+  bool step_may_repeat = false;                     // a kill fell within the pulse at `from`
+  std::int32_t from_line = 0;                       // --from-line; 0: none
   pulse_slots slots;
   bool record_written = false;  // this run keeps a record
 };

@@ -34,8 +34,8 @@ std::optional<slot_point> read_pulse_slots(const std::string& path, std::uint64_
   const std::uint64_t* newest = nullptr;
   for (const std::uint64_t* slot : {slots, slots + words}) {
     if (slot[run] == run_id &&
-        slot[check] == checksum(slot[sequence], slot[run], slot[move], slot[chord],
-                                slot[iteration], slot[flags]) &&
+        slot[check] == checksum(slot[sequence], slot[run], slot[move], slot[chord], slot[iteration],
+                                slot[flags]) &&
         (newest == nullptr || slot[sequence] > newest[sequence])) {
       newest = slot;
     }

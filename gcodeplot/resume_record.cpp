@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 #include "file_replace.h"
@@ -58,47 +58,68 @@ std::optional<machine_config> calibration_of(std::string_view text) {
   return config;
 }
 
-// One "key = value" line of the record's head into the record; false for a
-// key it does not know or a value it cannot take.
-bool take(resume_record& record, std::string_view key, std::string_view value) {
-  auto set = [](auto& field, const auto& read) {
-    if (!read) {
-      return false;
-    }
+// A value read, into its field; false when it could not be read.
+template <typename Field, typename Read>
+bool assign(Field& field, const std::optional<Read>& read) {
+  if (read) {
     field = *read;
-    return true;
-  };
-  if (key == "record") {
-    return value == "1";
   }
-  if (key == "state") {
-    if (value != "stopped" && value != "running") {
-      return false;
-    }
-    record.stopped = value == "stopped";
-    return true;
-  }
-  if (key == "program") {
-    record.program = std::string(value);
-    return !value.empty();
-  }
-  if (key == "program_digest") return set(record.digest, read_digest_text(value));
-  if (key == "calibration") return set(record.calibration, calibration_of(value));
-  if (key == "delay") return set(record.delay, whole_number<std::int32_t>(value));
-  if (key == "optional_stop") return set(record.optional_stops, yes_or_no(value));
-  if (key == "from_line") return set(record.from_line, whole_number<std::int32_t>(value));
-  if (key == "run") return set(record.run, whole_number<std::uint64_t>(value, 16));
-  if (key == "move") return set(record.at.move, whole_number<std::size_t>(value));
-  if (key == "chord") return set(record.at.chord, whole_number<std::int64_t>(value));
-  if (key == "iteration") return set(record.at.within.iteration, whole_number<std::int64_t>(value));
-  if (key == "x_made") return set(record.at.within.x_made, yes_or_no(value));
-  if (key == "tool_down") return set(record.tool_down, yes_or_no(value));
-  return false;
+  return read.has_value();
 }
 
-constexpr std::string_view required_keys[] = {
-    "record", "state", "program", "program_digest", "calibration", "delay", "optional_stop",
-    "from_line", "run",    "move",  "chord",   "iteration",      "x_made",      "tool_down"};
+// The keys of the record's head, each once, and how each value is read
+// into the record.
+struct record_key {
+  std::string_view key;
+  bool (*read)(resume_record& record, std::string_view value);
+};
+const record_key record_keys[] = {
+    {"record", [](resume_record&, std::string_view v) { return v == "1"; }},
+    {"state",
+     [](resume_record& r, std::string_view v) {
+       r.stopped = v == "stopped";
+       return v == "stopped" || v == "running";
+     }},
+    {"program",
+     [](resume_record& r, std::string_view v) {
+       r.program = std::string(v);
+       return !v.empty();
+     }},
+    {"program_digest",
+     [](resume_record& r, std::string_view v) { return assign(r.digest, read_digest_text(v)); }},
+    {"calibration",
+     [](resume_record& r, std::string_view v) { return assign(r.calibration, calibration_of(v)); }},
+    {"delay",
+     [](resume_record& r, std::string_view v) {
+       return assign(r.delay, whole_number<std::int32_t>(v));
+     }},
+    {"optional_stop",
+     [](resume_record& r, std::string_view v) { return assign(r.optional_stops, yes_or_no(v)); }},
+    {"from_line",
+     [](resume_record& r, std::string_view v) {
+       return assign(r.from_line, whole_number<std::int32_t>(v));
+     }},
+    {"run",
+     [](resume_record& r, std::string_view v) {
+       return assign(r.run, whole_number<std::uint64_t>(v, 16));
+     }},
+    {"move",
+     [](resume_record& r, std::string_view v) {
+       return assign(r.at.move, whole_number<std::size_t>(v));
+     }},
+    {"chord",
+     [](resume_record& r, std::string_view v) {
+       return assign(r.at.chord, whole_number<std::int64_t>(v));
+     }},
+    {"iteration",
+     [](resume_record& r, std::string_view v) {
+       return assign(r.at.within.iteration, whole_number<std::int64_t>(v));
+     }},
+    {"x_made",
+     [](resume_record& r, std::string_view v) { return assign(r.at.within.x_made, yes_or_no(v)); }},
+    {"tool_down",
+     [](resume_record& r, std::string_view v) { return assign(r.tool_down, yes_or_no(v)); }},
+};
 
 }  // namespace
 
@@ -170,20 +191,21 @@ resume_record_reading read_resume_record_text(std::string_view text, const std::
         return reading;
       }
       reading.record.settings = settings.settings;
-      if (seen != (1U << std::size(required_keys)) - 1) {
+      if (seen != (1U << std::size(record_keys)) - 1) {
         break;
       }
       return reading;
     }
     const std::size_t equals = line.find(" = ");
     const std::string_view key = line.substr(0, equals);
-    const auto* row = std::find(std::begin(required_keys), std::end(required_keys), key);
-    const std::uint32_t bit = 1U << (row - std::begin(required_keys));
-    const bool known = equals != std::string_view::npos && row != std::end(required_keys) &&
-                       (seen & bit) == 0 && take(reading.record, key, line.substr(equals + 3));
+    const auto* row = std::find_if(std::begin(record_keys), std::end(record_keys),
+                                   [key](const record_key& k) { return k.key == key; });
+    const std::uint32_t bit = 1U << (row - std::begin(record_keys));
+    const bool known = equals != std::string_view::npos && row != std::end(record_keys) &&
+                       (seen & bit) == 0 && row->read(reading.record, line.substr(equals + 3));
     if (!known) {
-      reading.problem = name + ":" + std::to_string(line_number) + ": not a line of a resume record: " +
-                        std::string(line.substr(0, 80));
+      reading.problem = name + ":" + std::to_string(line_number) +
+                        ": not a line of a resume record: " + std::string(line.substr(0, 80));
       return reading;
     }
     seen |= bit;
@@ -197,9 +219,9 @@ resume_record_reading read_resume_record(const std::string& path) {
   const opened_input in = open_input_file(path.c_str(), "rb");
   if (in.file == nullptr) {
     reading.problem = path + ": " +
-                      (in.status == input_open::not_regular ? std::string("not a regular file")
-                                                            : std::string("cannot be read: ") +
-                                                                  std::strerror(errno));
+                      (in.status == input_open::not_regular
+                           ? std::string("not a regular file")
+                           : std::string("cannot be read: ") + std::strerror(errno));
     return reading;
   }
   std::string text;

@@ -57,7 +57,7 @@ struct resume_record {
   std::int32_t delay = 0;
   bool optional_stops = false;
   std::int32_t from_line = 0;  // --from-line; 0: from the program's start
-  std::uint64_t run = 0;  // the identity of the slots that belong to it
+  std::uint64_t run = 0;       // the identity of the slots that belong to it
   walk_point at;
   bool tool_down = false;  // the tool was down at the point (the move draws)
   std::string where;       // for the operator: a comment line, e.g. "stopped at line 14 ..."

@@ -26,7 +26,8 @@ bool flush_to_disk(std::FILE* file) {
 
 bool rename_over(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 #else
   return std::rename(from.c_str(), to.c_str()) == 0;
 #endif
@@ -34,15 +35,14 @@ bool rename_over(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-bool replace_file_whole(const std::string& path, std::string_view text,
-                        void (*before_rename)()) {
+bool replace_file_whole(const std::string& path, std::string_view text, void (*before_rename)()) {
   const std::string fresh = path + ".new";
   std::FILE* file = std::fopen(fresh.c_str(), "wb");
   if (file == nullptr) {
     return false;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() &&
-                       flush_to_disk(file);
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), file) == text.size() && flush_to_disk(file);
   if (std::fclose(file) != 0 || !written) {
     std::remove(fresh.c_str());
     return false;

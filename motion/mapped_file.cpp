@@ -50,7 +50,8 @@ mapped_file mapped_file::open(const std::string& path, std::size_t bytes) {
   if (mapped.mapping_ == nullptr) {
     return mapped;
   }
-  mapped.data_ = static_cast<unsigned char*>(MapViewOfFile(mapped.mapping_, FILE_MAP_WRITE, 0, 0, bytes));
+  mapped.data_ =
+      static_cast<unsigned char*>(MapViewOfFile(mapped.mapping_, FILE_MAP_WRITE, 0, 0, bytes));
   mapped.size_ = mapped.data_ != nullptr ? bytes : 0;
   return mapped;
 }

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string temporary(const std::string& name) {
-  return (fs::temp_directory_path() / ("steptable-resume-" + std::to_string(::getpid()) + "-" + name))
+  return (fs::temp_directory_path() /
+          ("steptable-resume-" + std::to_string(::getpid()) + "-" + name))
       .string();
 }
 
@@ -198,7 +199,8 @@ table_run walk_from(const gcode_program& program, const slot_point& from, const 
     if (walk.stopped) {  // the record's place and the slots' are where the tool stands
       const walk_point at{walk.next, walk.chord, walk.within};
       EXPECT_EQ(place_at(program, motion.kx, motion.ky, at).tool, tracked_whole_steps(motion));
-      const walk_place slot = place_at(program, motion.kx, motion.ky, read_pulse_slots(path, 5)->at);
+      const walk_place slot =
+          place_at(program, motion.kx, motion.ky, read_pulse_slots(path, 5)->at);
       EXPECT_EQ(slot.tool, tracked_whole_steps(motion));
     }
   } catch (const dying_board::death&) {
@@ -241,7 +243,8 @@ TEST(TableWalk, TakenUpFromItsSlotsAfterDeathsAndStopsItMakesTheWholeWalksPulses
         pulses.erase(0, 1);
       }
       made += pulses;
-      EXPECT_EQ(left->under_way, part.died && writes % 2 == 1) << "under way: died within the pulse";
+      EXPECT_EQ(left->under_way, part.died && writes % 2 == 1)
+          << "under way: died within the pulse";
       if (!part.died && !part.stopped) {
         break;
       }

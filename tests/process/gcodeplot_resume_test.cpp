@@ -125,7 +125,8 @@ std::vector<std::vector<std::string>> runs_of(const std::vector<std::string>& lo
   return runs;
 }
 
-std::vector<std::string> with(std::vector<std::string> words, const std::vector<std::string>& more) {
+std::vector<std::string> with(std::vector<std::string> words,
+                              const std::vector<std::string>& more) {
   words.insert(words.end(), more.begin(), more.end());
   return words;
 }
@@ -156,7 +157,8 @@ class GcodeplotResume : public WholeProcess {
     fs::remove(shared_log());
     const program_run whole = run_logged("0 Y\n", with(settings, {"part.nc"}));
     EXPECT_EQ(whole.result.exit_code, 0) << whole.result.out << whole.result.err;
-    EXPECT_FALSE(fs::exists(work_folder + "/gcodeplot.resume")) << "a completed run leaves no record";
+    EXPECT_FALSE(fs::exists(work_folder + "/gcodeplot.resume"))
+        << "a completed run leaves no record";
     return read_lines(shared_log());
   }
 
@@ -180,7 +182,8 @@ void expect_drivers_kept_on(const std::vector<std::string>& resumed) {
   const std::vector<std::size_t> edges = rising_edge_calls(resumed);
   for (std::size_t k = 0; k < (edges.empty() ? resumed.size() : edges.back()); ++k) {
     const logged_write w = write_of(resumed[k]);
-    EXPECT_FALSE((w.line == 2 || w.line == 5) && w.level == 0) << "call " << k + 1 << ": " << resumed[k];
+    EXPECT_FALSE((w.line == 2 || w.line == 5) && w.level == 0)
+        << "call " << k + 1 << ": " << resumed[k];
   }
 }
 
@@ -238,7 +241,8 @@ TEST_F(GcodeplotResume, AStopAnywhereAndItsResumptionMakeTheUninterruptedRunsPul
 TEST_F(GcodeplotResume, ARunStoppedTwiceAndResumedTwiceMakesTheSamePulses) {
   const std::string expected = pulses_of(whole_run(quick_lift));
   fs::remove(shared_log());
-  ASSERT_EQ(run_logged("0 Y\n", with(quick_lift, {"part.nc"}), "interrupt:1500").result.exit_code, 4);
+  ASSERT_EQ(run_logged("0 Y\n", with(quick_lift, {"part.nc"}), "interrupt:1500").result.exit_code,
+            4);
   const program_run again = run_logged("Y\n", with(quick_lift, {"--resume"}), "interrupt:3000");
   ASSERT_EQ(again.result.exit_code, 4) << again.result.out;
   expect_holding(again.port);
@@ -258,9 +262,12 @@ TEST_F(GcodeplotResume, AfterAKillTheResumptionGoesOnExactlyOrSaysOneStepMayBeRe
     bool within_a_pulse;  // the kill falls between the pulse's two writes
   };
   const std::size_t middle = edges[edges.size() / 2];
-  const row rows[] = {{edges.front(), true},         {edges.front() + 1, false},
-                      {middle, true},                {middle + 1, false},
-                      {edges[edges.size() / 5], true}, {edges.back() + 1, false},
+  const row rows[] = {{edges.front(), true},
+                      {edges.front() + 1, false},
+                      {middle, true},
+                      {middle + 1, false},
+                      {edges[edges.size() / 5], true},
+                      {edges.back() + 1, false},
                       {first_write_of(whole, 1, middle), false},
                       {first_write_of(whole, 7, 14), false}};
   for (const row& r : rows) {
@@ -271,7 +278,8 @@ TEST_F(GcodeplotResume, AfterAKillTheResumptionGoesOnExactlyOrSaysOneStepMayBeRe
     ASSERT_EQ(killed.result.signal, SIGKILL) << killed.result.out;
     const program_run resumed = run_logged("Y\n", with(quick_lift, {"--resume"}));
     ASSERT_EQ(resumed.result.exit_code, 0) << resumed.result.out << resumed.result.err;
-    EXPECT_NE(resumed.result.out.find("killed, or a crash"), std::string::npos) << resumed.result.out;
+    EXPECT_NE(resumed.result.out.find("killed, or a crash"), std::string::npos)
+        << resumed.result.out;
     const bool said = resumed.result.out.find("One step may be repeated") != std::string::npos;
     EXPECT_EQ(said, r.within_a_pulse) << resumed.result.out;
     const auto runs = runs_of(read_lines(shared_log()));
@@ -296,18 +304,18 @@ TEST_F(GcodeplotResume, AStopInADwellOrAtAProgramStopIsTakenThereAndTheWaitMadeA
     std::ofstream(work_folder + "/wait.nc", std::ios::binary)
         << (at_the_stop ? "G1 X1 Y0.5\nG1 X2\nM0\nG1 X0 Y0\n"
                         : "G1 X1 Y0.5\nG4 P3\nG1 X2\nG1 X0 Y0\n");
-    process_runner::child child =
-        process_runner::start(program_file("gcodeplot"), {"wait.nc"},
-                              {{"BOARDSIM_DIR", board_folder}, {"BOARDSIM_LOG", shared_log()}},
-                              "", work_folder);
+    process_runner::child child = process_runner::start(
+        program_file("gcodeplot"), {"wait.nc"},
+        {{"BOARDSIM_DIR", board_folder}, {"BOARDSIM_LOG", shared_log()}}, "", work_folder);
     child.send("0 Y\n");
     ASSERT_TRUE(child.read_until(at_the_stop ? "Press Enter to go on: " : "Resume record:"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the dwell
     child.signal(SIGINT);
     const process_runner::result stopped = child.finish();
     ASSERT_EQ(stopped.exit_code, 4) << stopped.out << stopped.err;
-    EXPECT_NE(stopped.out.find(at_the_stop ? "Stopped at line 3, move 2" : "Stopped at line 2, move 1"),
-              std::string::npos)
+    EXPECT_NE(
+        stopped.out.find(at_the_stop ? "Stopped at line 3, move 2" : "Stopped at line 2, move 1"),
+        std::string::npos)
         << stopped.out;
     const program_run resumed = run_logged("Y\n\n", {"--resume"});
     ASSERT_EQ(resumed.result.exit_code, 0) << resumed.result.out << resumed.result.err;
@@ -316,7 +324,8 @@ TEST_F(GcodeplotResume, AStopInADwellOrAtAProgramStopIsTakenThereAndTheWaitMadeA
     const auto runs = runs_of(read_lines(shared_log()));
     ASSERT_EQ(runs.size(), 2U);
     // 200 steps/mm: X 200 and Y 100 pulses to (1, 0.5), X 200 more, then back.
-    EXPECT_EQ(pulses_of(runs[0]).size(), at_the_stop ? 500U : 300U) << "stopped before the next move";
+    EXPECT_EQ(pulses_of(runs[0]).size(), at_the_stop ? 500U : 300U)
+        << "stopped before the next move";
     const std::string all = pulses_of(runs[0]) + pulses_of(runs[1]);
     EXPECT_EQ(std::count(all.begin(), all.end(), 'x'), 400);
     EXPECT_EQ(std::count(all.begin(), all.end(), 'X'), 400);
@@ -327,7 +336,8 @@ TEST_F(GcodeplotResume, AStopInADwellOrAtAProgramStopIsTakenThereAndTheWaitMadeA
 
 TEST_F(GcodeplotResume, AChangedProgramCalibrationOrSettingIsRefusedWithThePortUntouched) {
   fs::remove(shared_log());
-  ASSERT_EQ(run_logged("0 Y\n", with(quick_lift, {"part.nc"}), "interrupt:2000").result.exit_code, 4);
+  ASSERT_EQ(run_logged("0 Y\n", with(quick_lift, {"part.nc"}), "interrupt:2000").result.exit_code,
+            4);
   const std::string record = file_text(record_path());
   struct row {
     const char* what;
@@ -337,9 +347,14 @@ TEST_F(GcodeplotResume, AChangedProgramCalibrationOrSettingIsRefusedWithThePortU
     const char* err;  // a part of the message
   };
   const row rows[] = {
-      {"one byte of the program", program + " ", config, quick_lift, "has changed since the run stopped"},
-      {"the calibration", program, "200 1.0 0\n200 1.0 0\n", quick_lift, "the calibration stepcfg2.txt differs"},
-      {"a setting", program, config, {"--lift", "--lift-down-settle", "0.1", "--lift-up-settle", "0"},
+      {"one byte of the program", program + " ", config, quick_lift,
+       "has changed since the run stopped"},
+      {"the calibration", program, "200 1.0 0\n200 1.0 0\n", quick_lift,
+       "the calibration stepcfg2.txt differs"},
+      {"a setting",
+       program,
+       config,
+       {"--lift", "--lift-down-settle", "0.1", "--lift-up-settle", "0"},
        "lift_down_settle"},
       {"the lift", program, config, {}, "lift is false now"},
   };
@@ -368,8 +383,9 @@ TEST_F(GcodeplotResume, FromALineTheRunMakesTheUninterruptedRunsPulsesFromThatLi
     // Line 5 starts where line 3's arc ends, at X 2 Y 6: 400 and 1200 steps.
     const program_run from = run_logged("0 Y\n", with(settings, {"--from-line", "5", "part.nc"}));
     ASSERT_EQ(from.result.exit_code, 0) << from.result.out << from.result.err;
-    EXPECT_NE(from.result.out.find(lift ? "with the tool up" : "drawing (the table has no tool lift)"),
-              std::string::npos)
+    EXPECT_NE(
+        from.result.out.find(lift ? "with the tool up" : "drawing (the table has no tool lift)"),
+        std::string::npos)
         << from.result.out;
     const std::vector<std::string> log = read_lines(shared_log());
     const std::string made = pulses_of(log);
@@ -381,8 +397,10 @@ TEST_F(GcodeplotResume, FromALineTheRunMakesTheUninterruptedRunsPulsesFromThatLi
     EXPECT_EQ(expected.substr(expected.size() - tail.size()), tail);
     // The uninterrupted run is at X 2 Y 6 where the tail begins.
     const std::string head = expected.substr(0, expected.size() - tail.size());
-    EXPECT_EQ(std::count(head.begin(), head.end(), 'x') - std::count(head.begin(), head.end(), 'X'), 400);
-    EXPECT_EQ(std::count(head.begin(), head.end(), 'Y') - std::count(head.begin(), head.end(), 'y'), 1200);
+    EXPECT_EQ(std::count(head.begin(), head.end(), 'x') - std::count(head.begin(), head.end(), 'X'),
+              400);
+    EXPECT_EQ(std::count(head.begin(), head.end(), 'Y') - std::count(head.begin(), head.end(), 'y'),
+              1200);
     // A start from a line stopped and resumed goes on with the same pulses.
     fs::remove(shared_log());
     ASSERT_EQ(run_logged("0 Y\n", with(settings, {"--from-line", "5", "part.nc"}), "interrupt:1200")
@@ -415,12 +433,16 @@ TEST_F(GcodeplotResume, ThePreviewOfAResumptionShowsTheRestOfTheDrawing) {
   const program_run resumed = run_logged("Y\n", {"--resume"});
   ASSERT_EQ(resumed.result.exit_code, 0) << resumed.result.err;
   const std::string rest = pulses_of(runs_of(read_lines(shared_log()))[1]);
-  const auto count = [&](char c) { return std::to_string(std::count(rest.begin(), rest.end(), c)); };
+  const auto count = [&](char c) {
+    return std::to_string(std::count(rest.begin(), rest.end(), c));
+  };
   // X_DIR high is -X here, Y_DIR high +Y.
-  EXPECT_NE(previewed.result.out.find("X pulses: " + count('x') + " towards +, " + count('X') + " towards -\n"),
+  EXPECT_NE(previewed.result.out.find("X pulses: " + count('x') + " towards +, " + count('X') +
+                                      " towards -\n"),
             std::string::npos)
       << previewed.result.out;
-  EXPECT_NE(previewed.result.out.find("Y pulses: " + count('Y') + " towards +, " + count('y') + " towards -\n"),
+  EXPECT_NE(previewed.result.out.find("Y pulses: " + count('Y') + " towards +, " + count('y') +
+                                      " towards -\n"),
             std::string::npos)
       << previewed.result.out;
 }

@@ -53,10 +53,10 @@ TEST(GcodeplotResumeUnderWine, AStopByCtrlCAndItsResumptionMakeTheLinuxRunsCalls
     std::ofstream(folder / "work" / "stepcfg2.txt", std::ios::binary) << "200 1.0 0\n200 1.0 1\n";
     std::ofstream(folder / "work" / "part.nc", std::ios::binary) << part;
     std::ofstream(folder / "work" / "answers.txt", std::ios::binary) << "0 Y\n";
-    const std::string board = windows ? wine_support::windows_path(folder / "board")
-                                      : (folder / "board").string();
-    const std::string log = windows ? wine_support::windows_path(folder / "runs.log")
-                                    : (folder / "runs.log").string();
+    const std::string board =
+        windows ? wine_support::windows_path(folder / "board") : (folder / "board").string();
+    const std::string log =
+        windows ? wine_support::windows_path(folder / "runs.log") : (folder / "runs.log").string();
     const std::string program = windows ? (root / "programs" / "gcodeplot.exe").string()
                                         : std::string(STEPTABLE_BUILD_DIR) + "/gcodeplot/gcodeplot";
     const process_runner::environment board_variables = {
@@ -66,16 +66,18 @@ TEST(GcodeplotResumeUnderWine, AStopByCtrlCAndItsResumptionMakeTheLinuxRunsCalls
 
     side_runs runs;
     const process_runner::result stopped =
-        windows ? process_runner::run("/usr/bin/script",
-                                      {"-qec", stage->loader + " " + program + " part.nc < answers.txt",
-                                       "/dev/null"},
-                                      stopping, "", (folder / "work").string())
-                : process_runner::run(program, {"part.nc"}, stopping, "0 Y\n",
-                                      (folder / "work").string());
+        windows
+            ? process_runner::run(
+                  "/usr/bin/script",
+                  {"-qec", stage->loader + " " + program + " part.nc < answers.txt", "/dev/null"},
+                  stopping, "", (folder / "work").string())
+            : process_runner::run(program, {"part.nc"}, stopping, "0 Y\n",
+                                  (folder / "work").string());
     runs.stopped_status = stopped.exit_code;
     runs.port_between = wine_support::read_file(folder / "board" / "board0-port10");
-    const std::vector<std::string> resume_args =
-        windows ? std::vector<std::string>{program, "--resume"} : std::vector<std::string>{"--resume"};
+    const std::vector<std::string> resume_args = windows
+                                                     ? std::vector<std::string>{program, "--resume"}
+                                                     : std::vector<std::string>{"--resume"};
     const process_runner::result resumed =
         process_runner::run(windows ? stage->loader : program, resume_args, board_variables, "Y\n",
                             (folder / "work").string());
