@@ -1,3 +1,4 @@
+// The bare board: its port opened as a mapped page, and a line written as one store.
 #include "bare_store_board.h"
 
 #include <fcntl.h>

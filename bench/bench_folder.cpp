@@ -1,3 +1,4 @@
+// The benchmarks' private scratch folder, its files, and the simulated board pointed at it.
 #include "bench_folder.h"
 
 #include <fcntl.h>

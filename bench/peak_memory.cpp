@@ -1,3 +1,4 @@
+// The process's peak resident memory, read from the kernel.
 #include "peak_memory.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// A program started, reaped and timed on the wall clock and in CPU time.
 #include "timed_run.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// BOARDSIM_CALL_US's value read, and the spin that makes each call last longer.
 #include "call_delay.h"
 
 #include <cmath>

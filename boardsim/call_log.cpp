@@ -1,3 +1,4 @@
+// The call log's lines: each call of the four functions as text.
 #include "call_log.h"
 
 #include <charconv>

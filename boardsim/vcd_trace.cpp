@@ -1,3 +1,4 @@
+// The signal trace's records: its header, then time stamps and one line per change.
 #include "vcd_trace.h"
 
 #include <charconv>

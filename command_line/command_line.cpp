@@ -1,3 +1,4 @@
+// The programs' options through CLI11: the family's help, usage and bad-usage message.
 #include "command_line.h"
 
 void set_family_rules(CLI::App& app) {

@@ -1,3 +1,4 @@
+// What a stream of answers should give, worked out from its bytes alone.
 #include "answer_model.h"
 
 #include <cctype>

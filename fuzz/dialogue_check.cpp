@@ -1,3 +1,4 @@
+// The checks the dialogue targets make around a curve's dialogue.
 #include "dialogue_check.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The stepping engine's accumulator rule, replayed apart from the engine.
 #include "pulse_replay.h"
 
 #include <cmath>

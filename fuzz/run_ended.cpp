@@ -1,3 +1,4 @@
+// The fuzz programs' end_run: it throws run_ended instead of ending the process.
 #include "run_ended.h"
 
 #include <cstdio>

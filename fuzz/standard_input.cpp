@@ -1,3 +1,4 @@
+// Standard input over one fuzz input's bytes, and the previous stream given back.
 #include "standard_input.h"
 
 #include "fuzz_check.h"

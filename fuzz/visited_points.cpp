@@ -1,3 +1,4 @@
+// The points a walk visits, and the first one visited twice.
 #include "visited_points.h"
 
 #include <algorithm>

@@ -83,10 +83,15 @@ opened_input open_input_file(const char* name, const char* mode) {
 
 opened_output open_output_file(const char* name) {
   // Without O_NONBLOCK, opening a FIFO waits for a reader; with it, a FIFO
-  // that no process reads fails at once with ENXIO.
+  // that no process reads fails at once with ENXIO. A device that is not
+  // there (a terminal with none behind it) fails with ENXIO too.
   const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd == -1) {
-    return {nullptr, errno == ENXIO ? output_open::no_reader : output_open::failed};
+    const int error = errno;
+    struct stat status {};
+    const bool fifo = error == ENXIO && stat(name, &status) == 0 && S_ISFIFO(status.st_mode);
+    errno = error;
+    return {nullptr, fifo ? output_open::no_reader : output_open::failed};
   }
   if (!make_blocking(fd)) {
     const int error = errno;

@@ -1,3 +1,4 @@
+// The journals a killed process left beside a log or trace, found and read.
 #include "leftover_journals.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The board call log read line by line, each call handed on.
 #include "log_reader.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Millimetres per step of each axis, and the check that a path's figures are finite.
 #include "millimetres.h"
 
 #include <cmath>

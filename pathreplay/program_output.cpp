@@ -1,3 +1,4 @@
+// The ends pathreplay and plotpreview share: messages, statuses and the picture's file.
 #include "program_output.h"
 
 #include <cerrno>

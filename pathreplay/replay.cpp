@@ -1,3 +1,4 @@
+// A line of input as the replay's messages show it: 60 characters at most, controls as ?.
 #include "replay.h"
 
 namespace pathreplay {

@@ -1,3 +1,4 @@
+// Text pieces the replay's summary and the preview's report share.
 #include "report_text.h"
 
 #include <cfloat>

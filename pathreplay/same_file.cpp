@@ -1,3 +1,4 @@
+// Whether two paths, or a path and a standard stream, name one file.
 #include "same_file.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The replay's summary: pulses, end position, extent, writes and lengths.
 #include "summary.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// The tool's path as an SVG picture: frame, grid, strokes, travel and markers.
 #include "svg_picture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A Value Change Dump of port 10 read, each change of a line handed on.
 #include "vcd_reader.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// A run's estimated duration: its waits, its board calls and its figure's pauses.
 #include "duration_estimate.h"
 
 #include <cinttypes>

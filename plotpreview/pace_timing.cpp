@@ -1,3 +1,4 @@
+// The wait after a pulse, measured on this machine.
 #include "pace_timing.h"
 
 #include <algorithm>

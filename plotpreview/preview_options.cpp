@@ -1,3 +1,4 @@
+// The preview's command line read through CLI11.
 #include "preview_options.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The preview's report: pulses, path, extent, travel and the estimate.
 #include "preview_report.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// The preview's output: the port writes replayed and the waits counted.
 #include "preview_run.h"
 
 #include "millimetres.h"

@@ -1,3 +1,4 @@
+// The travel box: XMIN,XMAX,YMIN,YMAX read, and steps checked against it.
 #include "travel_box.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// A long preview's progress lines on standard error.
 #include "walk_progress.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The simulated board tests' fixture: a fresh folder per test, board_driver as a child.
 #include "board_test.h"
 
 #include <sys/stat.h>

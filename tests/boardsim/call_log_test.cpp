@@ -104,8 +104,8 @@ TEST_F(call_log, KilledProcessLeavesOnlyWholeLines) {
   const std::string all_calls =
       "cbDConfigPort 0 10 1\n" + pulse_lines(10000, 1) + "cbDBitOut 0 10 7 1\n";
   const std::string log = read_file(log_path());
-  // What was written is the calls in order up to a line end; what was
-  // still in memory is lost.
+  // What was written is the calls in order up to a line end; the rest
+  // waits in the journal (journal_test.cpp) until the next appender.
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), '\n');
   EXPECT_TRUE(all_calls.compare(0, log.size(), log) == 0)

@@ -1,3 +1,4 @@
+// The fault table's child process: started in a group of its own, waited for.
 #include "fault_child.h"
 
 #include <fcntl.h>

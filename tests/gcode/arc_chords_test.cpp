@@ -1,3 +1,4 @@
+// Arcs as chords: sweep, full turns, the chords' distance and count, the box.
 #include <gtest/gtest.h>
 
 #include <cmath>

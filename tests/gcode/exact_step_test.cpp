@@ -1,3 +1,4 @@
+// Exact stepping: golden moves, whole steps spread evenly, rounding, pulse trains.
 #include <gtest/gtest.h>
 
 #include <algorithm>

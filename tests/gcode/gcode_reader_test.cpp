@@ -1,3 +1,4 @@
+// The G-code reader: accepted programs, the summary, refused lines, long lines, pieces.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

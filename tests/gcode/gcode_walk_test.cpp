@@ -1,3 +1,4 @@
+// gcodeplot's walk: end points, chords, dwells, the step range, rapid moves, progress, circles.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -234,6 +234,9 @@ TEST_F(Pathreplay, HostileInputEndsInOrder) {
       {"a picture into a FIFO that no process reads", config, moves,
        "mkfifo fifo.svg && timeout 5 \"$P\" --svg fifo.svg in.log", 1,
        "pathreplay: cannot write the picture fifo.svg: a FIFO that no process reads\n", ""},
+      {"a picture into a terminal that the process does not have", config, moves,
+       "setsid \"$P\" --svg /dev/tty in.log", 1,
+       "pathreplay: cannot write the picture /dev/tty: No such device or address\n", ""},
       {"millimetres beyond any double", "1 1.7e308 1\n1 1 1\n", moves, "\"$P\" in.log", 1,
        "pathreplay: stepcfg2.txt: mmx is too large: the path's extent along X, from -2 to 0 "
        "steps, is no finite number of millimetres\n", ""},

@@ -1,3 +1,4 @@
+// Whole-process tests' fixture: a program run in a fresh folder with its own board.
 #include "whole_process.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A read-only FILE over a string.
 #include "memory_stream.h"
 
 file_handle memory_stream(const std::string& text) {

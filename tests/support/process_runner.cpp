@@ -1,3 +1,4 @@
+// A child process run, its output pipes read together, its end collected.
 #include "process_runner.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The in-process board stand-in that records every call.
 #include "recording_board.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// A plotter's console output with the clock's parts taken out.
 #include "without_clock.h"
 
 #include <regex>
