@@ -9,6 +9,7 @@
 #include <random>
 
 #include "arc_chords.h"
+#include "boot_time.h"
 #include "run_exit.h"
 #include "settings_record.h"
 #include "system_files.h"
@@ -151,6 +152,12 @@ void prepare_resumption(gcode_path& path, const table_settings& in_force) {
     }
   }
   resumption.from = record.at;
+  if (!record.stopped && !same_boot(record.boot, system_boot_time())) {
+    refuse(name + ": the computer has been started again since this run was under way, so its "
+                  "pulse slots may be older than the table's position. Bring the tool back to the "
+                  "program's origin and start from a line: gcodeplot --from-line N " +
+           record.program);
+  }
   if (!record.stopped) {  // killed or crashed: the slots hold the place
     if (const auto slot = read_pulse_slots(pulse_slots_path(name), record.run)) {
       resumption.from = slot->at;
@@ -251,6 +258,7 @@ void keep_run_record(gcode_path& path) {
   record.optional_stops = path.optional_stops;
   record.from_line = resumption.from_line;
   record.run = fresh_run_identity();
+  record.boot = system_boot_time();
   record.at = resumption.from;
   record.tool_down = false;
   record.where = "running from move " + std::to_string(resumption.from.move);

@@ -103,6 +103,10 @@ const record_key record_keys[] = {
      [](resume_record& r, std::string_view v) {
        return assign(r.run, whole_number<std::uint64_t>(v, 16));
      }},
+    {"boot",
+     [](resume_record& r, std::string_view v) {
+       return assign(r.boot, whole_number<std::int64_t>(v));
+     }},
     {"move",
      [](resume_record& r, std::string_view v) {
        return assign(r.at.move, whole_number<std::size_t>(v));
@@ -146,6 +150,7 @@ std::string resume_record_text(const resume_record& record) {
   line("optional_stop", yes_no(record.optional_stops));
   line("from_line", std::to_string(record.from_line));
   line("run", hex_text(record.run));
+  line("boot", std::to_string(record.boot));
   line("move", std::to_string(record.at.move));
   line("chord", std::to_string(record.at.chord));
   line("iteration", std::to_string(record.at.within.iteration));

@@ -24,6 +24,7 @@
 //   optional_stop = false
 //   from_line = 0
 //   run = 3f09a2c1d0e4b877
+//   boot = 1799215200
 //   move = 12
 //   chord = 3
 //   iteration = 57
@@ -58,6 +59,7 @@ struct resume_record {
   bool optional_stops = false;
   std::int32_t from_line = 0;  // --from-line; 0: from the program's start
   std::uint64_t run = 0;       // the identity of the slots that belong to it
+  std::int64_t boot = 0;       // when the system had started (boot_time.h); 0: not known
   walk_point at;
   bool tool_down = false;  // the tool was down at the point (the move draws)
   std::string where;       // for the operator: a comment line, e.g. "stopped at line 14 ..."

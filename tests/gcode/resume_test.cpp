@@ -48,6 +48,7 @@ resume_record awkward_record() {
   record.optional_stops = true;
   record.from_line = 17;
   record.run = 0xfedcba9876543210U;
+  record.boot = 1799215200;
   record.at = {12, 3, {57, true}};
   record.tool_down = true;
   record.where = "stopped at line 9";
@@ -68,6 +69,7 @@ TEST(ResumeRecord, ItsTextReadsBackEqualAndATextCutShortAnywhereIsRefused) {
   EXPECT_EQ(reading.record.settings, record.settings);
   EXPECT_EQ(reading.record.at, record.at);
   EXPECT_EQ(reading.record.program, record.program);
+  EXPECT_EQ(reading.record.boot, record.boot);
   for (std::size_t cut = 0; cut < text.size(); ++cut) {
     EXPECT_NE(read_resume_record_text(text.substr(0, cut), "r").problem, "") << cut;
   }
