@@ -367,6 +367,16 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->MinTime(2.0)
       ->Unit(benchmark::kMillisecond);
+  // The same run without its resume record and pulse slots (their folder
+  // does not exist): the slots' stores per pulse are the difference.
+  benchmark::RegisterBenchmark("gcodeplot/1000000_moves_no_slots", run_plotter,
+                               plotter_run{GCODEPLOT_PROGRAM, "gcode.txt",
+                                           {"--record", run_folder.file("none/r.resume"),
+                                            run_folder.file("zigzag.nc")},
+                                           gcode_moves * 30})
+      ->UseManualTime()
+      ->MinTime(2.0)
+      ->Unit(benchmark::kMillisecond);
   for (const long long segments : {10000LL, 100000LL, 1000000LL}) {
     benchmark::RegisterBenchmark(("segment_rss/segments:" + std::to_string(segments)).c_str(),
                                  run_segments, segments)

@@ -8,9 +8,11 @@
 
 void end_run(const char* message) { throw run_ended{message != nullptr ? message : ""}; }
 
-// The exit status of an early end does not matter where end_run throws;
-// defined here so that nothing pulls the motion library's run_exit.o.
+// The exit status of an early end, and the end at an interrupt (no fuzz
+// program catches one), do not matter where end_run throws; defined here
+// so that nothing pulls the motion library's run_exit.o.
 void set_early_end_status(int) {}
+void set_interrupted_end(int, std::string) {}
 
 namespace {
 

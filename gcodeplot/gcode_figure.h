@@ -1,16 +1,20 @@
 // A G-code program as a figure of the table (figure.h): the file read and
-// checked before the port is touched, its summary and the delay, the step
-// range, the walk with exact stepping, the closing line.
+// checked before the port is touched, its summary and the delay (or the
+// plan), the step range, the walk with exact stepping, the closing line. On
+// the table the walk keeps its place for a resumption, keeps time to the
+// plan when there is one, and ends at the operator's stop.
 #pragma once
 
 #include <cstdint>
 
 #include "figure.h"
 #include "gcode_path.h"
+#include "gcode_resume.h"
 #include "gcode_table_output.h"
 #include "machine_config.h"
 #include "motion_state.h"
 #include "plan_timing.h"
+#include "stepper_port.h"
 #include "system_wait.h"
 
 struct gcode_figure {
@@ -19,6 +23,24 @@ struct gcode_figure {
   static void prepare(path& gcode, figure_arguments arguments) {
     gcode_arguments(gcode, arguments);
   }
+  // A resumption keeps the drivers on: no line goes low but the step lines
+  // (one may be high after a kill within a pulse; a falling edge makes no
+  // step), and the tool goes up where the table has a lift.
+  template <walk_output Output>
+  static void power_up(Output& out, path& gcode) {
+    using namespace stepper_port;
+    if (!gcode.resumption.resuming) {
+      port_power_up(out);
+      return;
+    }
+    set_line(out, X_STEP, 0);
+    set_line(out, Y_STEP, 0);
+    set_line(out, X_ON, 1);
+    set_line(out, Y_ON, 1);
+    if (gcode.settings.lift) {
+      set_line(out, TOOL_DOWN, 0);
+    }
+  }
   static void calibration_read(path& gcode, const machine_config& config) {
     gcode_calibration_read(gcode, config);
   }
@@ -26,16 +48,29 @@ struct gcode_figure {
   static void setup(path& gcode, const motion_state& motion) { gcode_setup(gcode, motion); }
   template <walk_output Output>
   static void walk(Output& out, path& gcode, motion_state& motion) {
+    if (gcode.resumption.resuming) {
+      motion.pos_x = static_cast<double>(gcode.resumption.tool.x);
+      motion.pos_y = static_cast<double>(gcode.resumption.tool.y);
+    }
     if constexpr (Output::on_the_table) {
-      gcode_table_output<Output> table{out};
+      keep_run_record(gcode);
+      gcode_table_output<Output> table{out, &gcode.resumption.slots,
+                                       slot_point{gcode.resumption.from, false, false}};
       const std::int64_t begun_ns = monotonic_now_ns();
       plan_timing timing;
       if (gcode.plan) {
         timing = start_timing(*gcode.plan, begun_ns);
         table.timing = &timing;
+        // Taken up again, the tool starts from rest where it stands.
+        table.resume_pending = gcode.resumption.resuming;
       }
       gcode_walk_through(table, gcode.program, gcode.walk, motion);
       gcode.walk_seconds = static_cast<double>(monotonic_now_ns() - begun_ns) * 1e-9;
+      if (gcode.walk.stopped) {
+        set_tool(table, gcode.walk, false);
+        end_at_stop(gcode, motion);
+      }
+      drop_run_record(gcode);
     } else {
       if constexpr (requires { out.plan_known(*gcode.plan); }) {
         if (gcode.plan) {

@@ -30,6 +30,8 @@ gcode_reading read_gcode_file(const char* path) {
   }
   gcode_reader reader(path);
   std::vector<char> buffer(1 << 16);
+  byte_digest digest;
+  bool reading = true;  // the reader wants more (no error, no end code yet)
   for (;;) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), opened.file);
     if (got == 0 && std::ferror(opened.file) != 0) {
@@ -37,10 +39,15 @@ gcode_reading read_gcode_file(const char* path) {
       std::fclose(opened.file);
       return refused(path, std::string("read failed: ") + std::strerror(error));
     }
-    if (got == 0 || !reader.feed(std::string_view(buffer.data(), got))) {
+    if (got == 0) {
       break;
     }
+    const std::string_view piece(buffer.data(), got);
+    digest = add_bytes(digest, piece);
+    reading = reading && reader.feed(piece);
   }
   std::fclose(opened.file);
-  return reader.finish();
+  gcode_reading read = reader.finish();
+  read.digest = digest;
+  return read;
 }

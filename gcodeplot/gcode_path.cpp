@@ -3,10 +3,12 @@
 #include "gcode_path.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,11 +20,15 @@
 #include "axis_scale.h"
 #include "gcode_plan.h"
 #include "gcode_reader.h"
+#include "gcode_resume.h"
 #include "pacing_delay.h"
 #include "run_exit.h"
 #include "settings_options.h"
+#include "stop_request.h"
 
-const char* const gcodeplot_usage_line = "Usage: gcodeplot FILE\n";
+const char* const gcodeplot_usage_line =
+    "Usage: gcodeplot [--record RECORD] [--from-line N] FILE\n"
+    "       gcodeplot --resume [RECORD]\n";
 
 const char* const gcodeplot_help_text =
     "\n"
@@ -65,14 +71,30 @@ const char* const gcodeplot_help_text =
     "Without a lift, rapid moves draw too. plotpreview gcode FILE shows the\n"
     "run first.\n"
     "\n"
-    "Options:\n"
-    "  --optional-stop  optional stops (M1) pause the run as M0 does\n"
-    "  -h, --help       this text\n"
+    "Stopping: Ctrl-C (SIGTERM, SIGHUP; on Windows Ctrl-Break or closing the\n"
+    "console too) stops the run after the pulse under way: the tool is\n"
+    "lifted where the table has a lift, the drivers stay on, and the resume\n"
+    "record is written. A second Ctrl-C ends the program at once. The record\n"
+    "is kept current while the run moves, so that after a kill or a crash\n"
+    "--resume goes on too (saying so where one step may be repeated).\n"
     "\n"
-    "Exit status: 0 the run was made; 1 the program, the calibration or an\n"
-    "answer was refused, or the run was not confirmed; 2 bad usage; 3 the\n"
-    "input ended at a program stop (M0, M1): the run stopped there, the\n"
-    "motor drivers on.\n";
+    "Options:\n"
+    "  --optional-stop   optional stops (M1) pause the run as M0 does\n"
+    "  --record RECORD   the resume record (default gcodeplot.resume in the\n"
+    "                    current folder; its pulse slots in RECORD.pulse)\n"
+    "  --resume [RECORD] goes on with the run the record stopped, exactly where\n"
+    "                    it stopped; refused, the port untouched, when the\n"
+    "                    program, stepcfg2.txt or the settings differ\n"
+    "  --from-line N     the lines before N set state only; the tool travels\n"
+    "                    from the origin to where line N starts (up, with a\n"
+    "                    lift) and the run goes on from line N\n"
+    "  -h, --help        this text\n"
+    "\n"
+    "Exit status: 0 the run was made; 1 the program, the calibration, an\n"
+    "answer or a resumption was refused, or the run was not confirmed; 2 bad\n"
+    "usage; 3 the input ended at a program stop (M0, M1): the run stopped\n"
+    "there, the motor drivers on; 4 the operator stopped the run (Ctrl-C): the\n"
+    "drivers on, the record written, --resume goes on.\n";
 
 namespace {
 
@@ -110,6 +132,16 @@ gcode_step_refusal check_gcode_steps(const gcode_program& program, double kx, do
 
 namespace {
 
+// A program line number: a whole number from 1.
+std::optional<std::int32_t> line_number_text(const std::string& text) {
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < 1) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 [[noreturn]] void bad_usage(const std::string& why) {
   std::fprintf(stderr, "gcodeplot: %s\n%s", why.c_str(), gcodeplot_usage_line);
   std::exit(2);
@@ -122,7 +154,16 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   CLI::App options;
   set_family_rules(options);
   std::string file;
+  gcode_resumption& resumption = path.resumption;
   options.add_flag("--optional-stop", path.optional_stops);
+  std::string resume_record_path;
+  const CLI::Option* resume = options.add_option("--resume", resume_record_path)
+                                  ->expected(0, 1)
+                                  ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+  std::optional<std::string> record_path;
+  add_checked_option(options, "--record", record_path, {file_name_text}, "a file name");
+  std::optional<std::int32_t> from_line;
+  add_checked_option(options, "--from-line", from_line, {line_number_text}, "a line number from 1");
   options.add_option("FILE", file);
   settings_options settings;
   add_settings_options(options, settings);
@@ -139,17 +180,40 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
   if (!outcome.problem.empty()) {
     bad_usage(outcome.problem);
   }
-  if (file.empty()) {
+  resumption.resuming = resume->count() > 0;
+  if (resumption.resuming && (!file.empty() || record_path || from_line)) {
+    bad_usage("--resume takes the program, its record and its start from the record: "
+              "no FILE, --record or --from-line");
+  }
+  if (!resumption.resuming && file.empty()) {
     bad_usage("no program named");
   }
+  if (resumption.resuming && !resume_record_path.empty()) {
+    resumption.record_path = resume_record_path;
+  } else if (record_path) {
+    resumption.record_path = *record_path;
+  }
+  resumption.from_line = from_line.value_or(0);
   const settings_reading in_force = settings_in_force(settings);
   if (!in_force.problem.empty()) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", in_force.problem.c_str());
     std::exit(1);
   }
-  path.settings = in_force.settings;
-  gcode_prepare(path, file.c_str());
+  if (resumption.resuming) {
+    prepare_resumption(path, in_force.settings);
+  } else {
+    path.settings = in_force.settings;
+    gcode_prepare(path, file.c_str());
+    if (resumption.from_line > 0) {
+      const std::string problem = start_from_line(path.program, resumption.from_line);
+      if (!problem.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::exit(1);
+      }
+    }
+  }
   if (plans_the_run(path.settings)) {
     // The feed is read only for a plan: an F the delay ignores refuses nothing.
     const std::string fault = gcode_feed_fault(path.program);
@@ -159,6 +223,12 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
       std::exit(1);
     }
   }
+  const std::string stopped = "\n\nStopped before anything moved; the motor drivers are on";
+  set_interrupted_end(gcode_interrupted_status,
+                      resumption.resuming ? stopped + ". The record " + resumption.record_path +
+                                                " is kept: gcodeplot --resume " +
+                                                resumption.record_path + " goes on.\n\n"
+                                          : stopped + " (portreset switches them off).\n\n");
 }
 
 void gcode_prepare(gcode_path& path, const char* file_name) {
@@ -170,6 +240,7 @@ void gcode_prepare(gcode_path& path, const char* file_name) {
   }
   path.file_name = file_name;
   path.program = std::move(reading.program);
+  path.digest = reading.digest;
 }
 
 namespace {
@@ -253,6 +324,17 @@ void print_dwell_warning(const gcode_summary& summary) {
 }  // namespace
 
 std::int32_t gcode_dialogue(gcode_path& path) {
+  if (path.resumption.resuming) {
+    print_resumption(path);
+    path.delay = path.resumption.record.delay;
+    if (plans_the_run(path.settings)) {
+      std::fputs("\n\nStepper motor delay: none, the run is paced by its plan\n\n", stdout);
+    } else {
+      std::fputs("\n\n", stdout);
+      echo_stepper_delay(path.delay);
+    }
+    return path.delay;
+  }
   const gcode_summary& summary = path.program.summary;
   std::fputs("\nG-code Program\n", stdout);
   std::fputs("--------------\n\n", stdout);
@@ -279,6 +361,9 @@ std::int32_t gcode_dialogue(gcode_path& path) {
   print_ignored_words(summary, path.settings.lift, plans_the_run(path.settings));
   print_dwell_warning(summary);
   print_lift_summary(path);
+  if (path.resumption.from_line > 0) {
+    print_from_line(path);
+  }
   if (plans_the_run(path.settings)) {
     if (path.plan) {
       print_plan_summary(path);
@@ -333,6 +418,9 @@ void gcode_setup(gcode_path& path, const motion_state& motion) {
     end_run(("\n\n" + path.file_name + ":" + std::to_string(refusal.line) + reach).c_str());
   }
   path.walk = gcode_walk_state{};
+  if (path.resumption.resuming) {
+    path.walk = place_at(path.program, motion.kx, motion.ky, path.resumption.from).walk;
+  }
   path.walk.optional_stops = path.optional_stops;
   path.walk.lift = {path.settings.lift, path.settings.lift_down_settle,
                     path.settings.lift_up_settle};
@@ -382,6 +470,9 @@ void wait_at_gcode_stop(gcode_walk_state& walk, const gcode_move& move, const mo
               code, move.line, mm_of(motion.pos_x, motion.kx), mm_of(motion.pos_y, motion.ky));
   std::fflush(stdout);
   if (!input_left || !read_to_line_end()) {
+    if (stop_requested()) {
+      return;  // the operator's stop: the walk ends after this wait
+    }
     set_early_end_status(gcode_stopped_status);
     end_run("\n\nNo answer: end of input at the program stop. The run stops here with the motor "
             "drivers on (portreset switches them off). Program terminated.\n\n");

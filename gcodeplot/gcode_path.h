@@ -23,6 +23,7 @@
 #include "exact_step.h"
 #include "figure.h"
 #include "gcode_program.h"
+#include "gcode_resumption.h"
 #include "machine_config.h"
 #include "motion_state.h"
 #include "plan_records.h"
@@ -70,6 +71,7 @@ inline bool at_move_start(const gcode_walk_state& walk) {
 struct gcode_path {
   std::string file_name;
   gcode_program program;
+  byte_digest digest;  // of the file's bytes
   gcode_walk_state walk;
   std::int32_t delay = 0;
   bool optional_stops = false;  // --optional-stop
@@ -78,11 +80,16 @@ struct gcode_path {
   // the calibration is read), and how long the walk took on the clock.
   std::optional<motion_plan> plan;
   double walk_seconds = 0.0;
+  gcode_resumption resumption;
 };
 
 // The exit status of a run ended at a program stop by the end of input:
 // a stop with the drivers on, neither a run made nor a refusal.
 inline constexpr int gcode_stopped_status = 3;
+
+// The exit status of a run ended by the operator's stop (an interrupt): the
+// tool lifted, the drivers on, the resume record written.
+inline constexpr int gcode_interrupted_status = 4;
 
 inline constexpr std::size_t gcode_progress_every = 100;
 
@@ -98,7 +105,9 @@ extern const char* const gcodeplot_usage_line;
 extern const char* const gcodeplot_help_text;
 
 // The command line, before the port is touched: [--optional-stop]
-// [table settings] FILE, or --help; an option is one line here and one in
+// [--record RECORD] [--from-line N] [table settings] FILE, or --resume
+// [RECORD] [table settings] (prepare_resumption, gcode_resume.h), or
+// --help; an option is one line here and one in
 // the help text. From here on every early end has exit status 1. Bad
 // usage: the option library's message and the usage line on standard
 // error, and exit status 2. Then the table's settings (steptable.toml, the

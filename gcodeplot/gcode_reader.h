@@ -15,7 +15,8 @@
 // the end. Motion (G0 to G3) is modal. Arc centres (I, J) are always
 // relative to the arc's start.
 //
-// M2 or M30 ends the program: the lines after it are not read at all.
+// M2 or M30 ends the program: the lines after it are not read at all
+// (only their bytes go into the file's digest).
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_digest.h"
 #include "gcode_program.h"
 
 // Longest line read, in bytes without its line end; a longer line is
@@ -49,6 +51,7 @@ inline constexpr double arc_end_tolerance_mm = 0.005;
 struct gcode_reading {
   gcode_program program;
   std::string error;  // empty when the program was read; else "FILE:LINE: ..."
+  byte_digest digest;  // of every byte of the file, those after M2 or M30 too
 };
 
 // The reading itself, fed with the text in pieces of any size (a line may

@@ -2,8 +2,13 @@
 // See --help.
 #include "gcode_figure.h"
 #include "plotter_main.h"
+#include "system_interrupts.h"
 
-int main(int argc, char** argv) { return plotter_main<gcode_figure>(argc, argv); }
+// Ctrl-C stops the run in order, with a record to go on from.
+int main(int argc, char** argv) {
+  catch_interrupts();
+  return plotter_main<gcode_figure>(argc, argv);
+}
 
 // The walk on the table follows every iteration and pulse, and may stop.
 static_assert(follows_iterations<gcode_table_output<board_output>>);

@@ -1,6 +1,7 @@
 // The planned walk's due times and the schedule's moves.
 #include "plan_timing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -102,6 +103,18 @@ void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterat
 
 void begin_hold_after_move(plan_timing& timing) {
   hold_from_point(timing, timing.profile.length_mm);
+}
+
+void begin_resume(plan_timing& timing, std::int64_t iteration, std::int64_t iterations,
+                  std::int64_t now_ns) {
+  const double offset_mm = distance_after(timing, iteration, iterations);
+  // Never before the plan's own time there: the moves after the resume's
+  // pieces keep their planned start, or come later, never with a stand
+  // between them.
+  timing.plan_s =
+      std::max(timing.plan_s, timing.profile.start_s + time_at(timing.profile, offset_mm));
+  reanchor(timing, now_ns);
+  follow_detour(timing, resume_from(*timing.plan, timing.move, offset_mm, timing.plan_s), false);
 }
 
 bool within_detour(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations) {

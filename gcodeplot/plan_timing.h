@@ -84,6 +84,12 @@ void begin_hold(plan_timing& timing, std::int64_t iteration, std::int64_t iterat
 // way (the walk must have placed a segment).
 void begin_hold_after_move(plan_timing& timing);
 
+// A walk taken up again, before its first iteration i of n (its segment
+// placed): from now on the tool starts from rest where it stands, at the
+// clock time now_ns, and rejoins the plan once it has caught up.
+void begin_resume(plan_timing& timing, std::int64_t iteration, std::int64_t iterations,
+                  std::int64_t now_ns);
+
 // Whether iteration i of n may be made: false for the first one past the
 // point where a hold brings the tool to rest.
 bool within_detour(const plan_timing& timing, std::int64_t iteration, std::int64_t iterations);

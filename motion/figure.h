@@ -45,6 +45,15 @@ concept walks_through = figure<Figure> && requires(Output& out, typename Figure:
   Figure::walk(out, path, motion);
 };
 
+// Optional: a figure that switches the drivers on itself, in place of the
+// plotters' power-up (every line low, then the on lines high). A G-code
+// run taken up again writes only what it needs, so that the drivers hold
+// the position the stopped run left.
+template <typename Figure, typename Output>
+concept powers_up_itself = figure<Figure> && requires(Output& out, typename Figure::path& path) {
+  Figure::power_up(out, path);
+};
+
 // A row of the figure table: the figure's record and its name.
 template <figure Figure, const figure_name& Name>
 struct table_figure {

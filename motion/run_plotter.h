@@ -43,7 +43,11 @@ template <figure Figure, run_output Output>
 run_result run_plotter(Output& out, typename Figure::path& path, figure_arguments arguments) {
   Figure::prepare(path, arguments);
   stepper_port::port_open(out);
-  stepper_port::port_power_up(out);
+  if constexpr (powers_up_itself<Figure, Output>) {
+    Figure::power_up(out, path);
+  } else {
+    stepper_port::port_power_up(out);
+  }
 
   const loaded_machine_config loaded = load_machine_config();
   if constexpr (requires { Figure::calibration_read(path, loaded.config); }) {

@@ -265,24 +265,35 @@ TEST_F(Gcodeplot, AProgramStopWaitsForEnter) {
 }
 
 TEST_F(Gcodeplot, BadUsageAndHelp) {
+  const std::string usage =
+      "Usage: gcodeplot [--record RECORD] [--from-line N] FILE\n"
+      "       gcodeplot --resume [RECORD]\n";
   const program_run none = run(program_file("gcodeplot"), "");
   EXPECT_EQ(none.result.exit_code, 2);
-  EXPECT_EQ(none.result.err, "gcodeplot: no program named\nUsage: gcodeplot FILE\n");
+  EXPECT_EQ(none.result.err, "gcodeplot: no program named\n" + usage);
   EXPECT_TRUE(none.log.empty());
   const program_run help = run(program_file("gcodeplot"), "", {}, {"--help"});
   EXPECT_EQ(help.result.exit_code, 0);
-  EXPECT_EQ(help.result.out.rfind("Usage: gcodeplot FILE\n", 0), 0U);
-  EXPECT_NE(help.result.out.find("--optional-stop"), std::string::npos);
-  EXPECT_NE(help.result.out.find("; 3 the\ninput ended at a program stop"), std::string::npos)
-      << help.result.out;
+  EXPECT_EQ(help.result.out.rfind(usage, 0), 0U);
+  for (const char* text : {"--optional-stop", "--resume [RECORD]", "--from-line N", "--record RECORD",
+                           "; 3 the input ended at a program stop",
+                           "; 4 the operator stopped the run (Ctrl-C)"}) {
+    EXPECT_NE(help.result.out.find(text), std::string::npos) << text << "\n" << help.result.out;
+  }
   EXPECT_TRUE(help.log.empty());
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--optional-stops", "a.nc"}, {"a.nc", "b.nc"}, {"-x"}}) {
+           {"--optional-stops", "a.nc"},
+           {"a.nc", "b.nc"},
+           {"-x"},
+           {"--from-line", "0", "a.nc"},
+           {"--from-line", "1x", "a.nc"},
+           {"--resume", "r.resume", "--from-line", "3"},
+           {"--resume", "r.resume", "--record", "other.resume"}}) {
     const program_run bad = run(program_file("gcodeplot"), "", {}, args);
     EXPECT_EQ(bad.result.exit_code, 2) << args.front();
-    EXPECT_NE(bad.result.err.find(args.front() == "a.nc" ? "b.nc" : args.front()), std::string::npos)
-        << bad.result.err;
-    EXPECT_NE(bad.result.err.find("\nUsage: gcodeplot FILE\n"), std::string::npos) << bad.result.err;
+    const std::string named = args.front() == "a.nc" ? "b.nc" : args.front();
+    EXPECT_NE(bad.result.err.find(named), std::string::npos) << bad.result.err;
+    EXPECT_NE(bad.result.err.find("\n" + usage), std::string::npos) << bad.result.err;
     EXPECT_TRUE(bad.log.empty());
   }
 }
