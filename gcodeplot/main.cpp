@@ -14,3 +14,8 @@ int main(int argc, char** argv) {
 static_assert(follows_iterations<gcode_table_output<board_output>>);
 static_assert(stops_between_moves<gcode_table_output<board_output>>);
 static_assert(learns_segments<gcode_table_output<board_output>>);
+// A G-code run plans once the calibration is read, prints its own totals
+// and powers up itself: a misspelt hook would fall back to the plotters'.
+static_assert(reads_the_calibration<gcode_figure>);
+static_assert(prints_its_own_totals<gcode_figure>);
+static_assert(powers_up_itself<gcode_figure, board_output>);

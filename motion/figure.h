@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "machine_config.h"
 #include "motion_state.h"
 
 struct figure_name {
@@ -53,6 +54,24 @@ template <typename Figure, typename Output>
 concept powers_up_itself = figure<Figure> && requires(Output& out, typename Figure::path& path) {
   Figure::power_up(out, path);
 };
+
+// Optional: a figure that takes the calibration as soon as it is read,
+// before its dialogue (a G-code run plans its speeds in the calibration's
+// steps).
+template <typename Figure>
+concept reads_the_calibration =
+    figure<Figure> && requires(typename Figure::path& path, const machine_config& config) {
+      Figure::calibration_read(path, config);
+    };
+
+// Optional: a figure that prints totals of its own at the end of a run on
+// the table, in place of the pacing total (a planned G-code run's planned
+// and actual duration).
+template <typename Figure>
+concept prints_its_own_totals =
+    figure<Figure> && requires(const typename Figure::path& walked, const motion_state& motion) {
+      Figure::print_totals(walked, motion);
+    };
 
 // A row of the figure table: the figure's record and its name.
 template <figure Figure, const figure_name& Name>

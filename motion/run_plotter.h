@@ -1,10 +1,10 @@
 // The life of a run, one sequence for every figure and every output:
 // drivers on, calibration read, the figure's dialogue, confirmation,
 // set-up, the walk between the start and stop stamps, drivers off, pacing
-// total. A figure may hook in once the calibration is read
-// (Figure::calibration_read) and print totals of its own in place of the
-// pacing total (Figure::print_totals); the spiral and the dragon do
-// neither.
+// total. A figure may power the drivers up itself (powers_up_itself), take
+// the calibration once it is read (reads_the_calibration) and print totals
+// of its own in place of the pacing total (prints_its_own_totals), each an
+// optional concept of figure.h; the spiral and the dragon do none of them.
 //
 // A plotter runs it on the board (board/plotter_main.h); the preview runs
 // the same sequence through its own output, and its road differs only
@@ -50,7 +50,7 @@ run_result run_plotter(Output& out, typename Figure::path& path, figure_argument
   }
 
   const loaded_machine_config loaded = load_machine_config();
-  if constexpr (requires { Figure::calibration_read(path, loaded.config); }) {
+  if constexpr (reads_the_calibration<Figure>) {
     Figure::calibration_read(path, loaded.config);  // e.g. a plan in the calibration's steps
   }
 
@@ -80,7 +80,7 @@ run_result run_plotter(Output& out, typename Figure::path& path, figure_argument
 
   stepper_port::port_power_down(out);
   if constexpr (Output::on_the_table) {
-    if constexpr (requires { Figure::print_totals(path, motion); }) {
+    if constexpr (prints_its_own_totals<Figure>) {
       Figure::print_totals(path, motion);  // a figure that has totals of its own
     } else {
       print_pacing_total(motion.pacing_total);
