@@ -76,10 +76,74 @@ std::string unknown_setting(std::string_view key) {
   return message;
 }
 
+// The first line (from 1) with a byte beyond ASCII outside the file's
+// comments and strings, or 0. Names and values of settings are ASCII, and
+// the TOML reader must not meet such a byte in a bare key or value (its
+// own check there reaches an unreachable point).
+std::size_t line_with_bare_non_ascii(std::string_view text) {
+  enum class in { bare, comment, basic, literal, long_basic, long_literal } place = in::bare;
+  std::size_t line = 1;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c = text[k];
+    const std::string_view rest = text.substr(k);
+    if (c == '\n') {
+      ++line;
+      if (place == in::comment || place == in::basic || place == in::literal) {
+        place = in::bare;  // a comment or a one-line string ends with its line
+      }
+      continue;
+    }
+    switch (place) {
+      case in::bare:
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          return line;
+        }
+        if (c == '#') {
+          place = in::comment;
+        } else if (rest.starts_with("\"\"\"")) {
+          place = in::long_basic;
+          k += 2;
+        } else if (rest.starts_with("'''")) {
+          place = in::long_literal;
+          k += 2;
+        } else if (c == '"') {
+          place = in::basic;
+        } else if (c == '\'') {
+          place = in::literal;
+        }
+        break;
+      case in::comment: break;
+      case in::basic:
+      case in::long_basic:
+        if (c == '\\') {
+          ++k;  // the escaped character
+        } else if (place == in::basic ? c == '"' : rest.starts_with("\"\"\"")) {
+          k += place == in::basic ? 0 : 2;
+          place = in::bare;
+        }
+        break;
+      case in::literal:
+      case in::long_literal:
+        if (place == in::literal ? c == '\'' : rest.starts_with("'''")) {
+          k += place == in::literal ? 0 : 2;
+          place = in::bare;
+        }
+        break;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 settings_reading read_settings_text(std::string_view text, std::string_view source_name) {
   settings_reading reading;
+  if (const std::size_t line = line_with_bare_non_ascii(text); line != 0) {
+    reading.problem = std::string(source_name) + ":" + std::to_string(line) +
+                      ": a character beyond ASCII outside a comment or a string (the settings' "
+                      "names and values are plain ASCII)";
+    return reading;
+  }
   toml::table document;
   try {
     document = toml::parse(text, source_name);

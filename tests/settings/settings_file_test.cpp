@@ -20,6 +20,8 @@ TEST(SettingsFile, GoodFilesSetWhatTheySayAndLeaveTheRest) {
   const good_file cases[] = {
       {"", [](table_settings&) {}},
       {"# only a comment\n\n", [](table_settings&) {}},
+      // Letters beyond ASCII in comments, wherever they stand.
+      {"# Verz\xc3\xb6gerung\nlift = true # \xc3\xa9\n", [](table_settings& s) { s.lift = true; }},
       {"lift = true\nlift_down_settle = 0.03\n",
        [](table_settings& s) {
          s.lift = true;
@@ -109,6 +111,28 @@ TEST(SettingsFile, BadSettingsAreRefusedNamingTheFileTheLineAndTheSetting) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(read_settings_text(c.text, "steptable.toml").problem, c.message);
   }
+}
+
+TEST(SettingsFile, ACharacterBeyondAsciiOutsideCommentsAndStringsIsNamedByItsLine) {
+  const std::string beyond =
+      ": a character beyond ASCII outside a comment or a string (the settings' names and values "
+      "are plain ASCII)";
+  const bad_file cases[] = {
+      {"\xcf\x84 = 1", "steptable.toml:1"},
+      {"lift = true\nlift = \xc3\xa9", "steptable.toml:2"},
+      {"[\xc3\xa9]", "steptable.toml:1"},
+      {"feed = 600\xc3\xa9", "steptable.toml:1"},
+      // After strings that hold a '#', a quote escaped or several lines.
+      {"a = \"\\\"#\"\nb\xc3\xa9 = 1", "steptable.toml:2"},
+      {"a = '''x\n\xc3\xa9'''\nb\xc3\xa9 = 1", "steptable.toml:3"},
+  };
+  for (const bad_file& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(read_settings_text(c.text, "steptable.toml").problem, c.message + beyond);
+  }
+  // Within a string it is the string's own problem.
+  EXPECT_EQ(read_settings_text("\"\xc3\xa9\" = 1", "steptable.toml").problem,
+            "steptable.toml:1: unknown setting \xc3\xa9");
 }
 
 TEST(SettingsFile, BadTomlIsRefusedAtItsLineAndColumn) {
