@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "feed_hold.h"
 #include "figure.h"
 #include "gcode_path.h"
 #include "gcode_resume.h"
@@ -16,6 +17,17 @@
 #include "plan_timing.h"
 #include "stepper_port.h"
 #include "system_wait.h"
+
+// The plan of what the walk is to make: the whole program's, or for a
+// resumption the rest of it, from rest where the tool stands.
+inline motion_plan plan_of_the_walk(const gcode_path& gcode, const motion_state& motion) {
+  const std::size_t move = gcode.walk.next;
+  if (!gcode.resumption.resuming || move >= gcode.plan->moves.size()) {
+    return *gcode.plan;
+  }
+  const double share = share_of_move_made(gcode.program, gcode.walk, motion);
+  return rest_of_plan(*gcode.plan, move, share * gcode.plan->moves[move].length_mm);
+}
 
 struct gcode_figure {
   using path = gcode_path;
@@ -59,6 +71,7 @@ struct gcode_figure {
       const std::int64_t begun_ns = monotonic_now_ns();
       plan_timing timing;
       if (gcode.plan) {
+        gcode.planned_seconds = plan_of_the_walk(gcode, motion).duration_s;
         timing = start_timing(*gcode.plan, begun_ns);
         table.timing = &timing;
         // Taken up again, the tool starts from rest where it stands.
@@ -74,7 +87,7 @@ struct gcode_figure {
     } else {
       if constexpr (requires { out.plan_known(*gcode.plan); }) {
         if (gcode.plan) {
-          out.plan_known(*gcode.plan);  // a preview reports it
+          out.plan_known(plan_of_the_walk(gcode, motion));  // a preview reports it
         }
       }
       gcode_walk_through(out, gcode.program, gcode.walk, motion);

@@ -80,6 +80,7 @@ struct gcode_path {
   // the calibration is read), and how long the walk took on the clock.
   std::optional<motion_plan> plan;
   double walk_seconds = 0.0;
+  double planned_seconds = 0.0;  // the plan's duration of what the walk makes
   gcode_resumption resumption;
 };
 
@@ -212,6 +213,12 @@ bool may_go_on(Output& out) {
 }
 
 }  // namespace gcode_walk_detail
+
+// How far along its move the walk's place lies, as a share of the move
+// from 0 to 1: chord k of K (from 1) at iteration i of its segment's n is
+// ((k - 1) + i / n) / K along, as a planned walk times it.
+double share_of_move_made(const gcode_program& program, const gcode_walk_state& walk,
+                          const motion_state& motion);
 
 // The walk: every move in order from the walk's place, a progress line
 // before every gcode_progress_every-th (the first before any) when the

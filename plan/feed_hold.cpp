@@ -97,3 +97,23 @@ double rejoin_shift_s(const motion_plan& plan, const plan_detour& resume) {
   const planned_move& replaced = plan.moves[resume.first_move + resume.pieces.size() - 1];
   return detour_end_s(resume) - (replaced.start_s + move_duration(replaced));
 }
+
+motion_plan rest_of_plan(const motion_plan& plan, std::size_t move, double offset_mm) {
+  const planned_move& at = plan.moves[move];
+  const double at_s = at.start_s + time_at(at, offset_mm);
+  const plan_detour resume = resume_from(plan, move, offset_mm, at_s);
+  const double shift_s = rejoin_shift_s(plan, resume);
+  motion_plan rest;
+  rest.moves_slowed_by_board = plan.moves_slowed_by_board;
+  for (planned_move piece : resume.pieces) {
+    piece.start_s -= at_s;
+    rest.moves.push_back(piece);
+  }
+  for (std::size_t k = move + resume.pieces.size(); k < plan.moves.size(); ++k) {
+    planned_move later = plan.moves[k];
+    later.start_s += shift_s - at_s;
+    rest.moves.push_back(later);
+  }
+  rest.duration_s = plan.duration_s + shift_s - at_s;
+  return rest;
+}

@@ -36,3 +36,9 @@ double detour_end_s(const plan_detour& detour);
 
 // How much later than planned the moves after a resume's pieces run.
 double rejoin_shift_s(const motion_plan& plan, const plan_detour& resume);
+
+// The rest of the plan from offset_mm along move `move`, taken up from
+// rest there: the resume's pieces, then the moves after them as planned,
+// later by what the pieces took, all on a clock that starts at the point.
+// Its duration is the rest of the run's.
+motion_plan rest_of_plan(const motion_plan& plan, std::size_t move, double offset_mm);

@@ -130,4 +130,31 @@ TEST(FeedHold, ResumeKeepsAWaitAfterIt) {
   EXPECT_NEAR(plan.moves[1].start_s + rejoin_shift_s(plan, resume), detour_end_s(resume) + 2.0, 1e-9);
 }
 
+TEST(FeedHold, TheRestOfAPlanFromAPointIsTheRunOfTheRestFromRest) {
+  const motion_plan plan = straight_then_short();
+  // From the start, where the run stands anyway, the rest is the plan.
+  const motion_plan whole = rest_of_plan(plan, 0, 0.0);
+  EXPECT_NEAR(whole.duration_s, plan.duration_s, 1e-12);
+  ASSERT_EQ(whole.moves.size(), plan.moves.size());
+
+  // From the middle of the long move: its time from there, had it not
+  // stopped, and no less than that, since it starts again from rest.
+  const double offset_mm = 60.0;
+  const motion_plan rest = rest_of_plan(plan, 0, offset_mm);
+  const double planned_left_s = plan.duration_s - time_at(plan.moves[0], offset_mm);
+  EXPECT_GT(rest.duration_s, planned_left_s + 1e-3);
+  // Nothing in the rest goes faster than the plan, and it starts at rest
+  // on its own clock, its moves in order and each after the one before.
+  EXPECT_EQ(rest.moves.front().entry_mm_s, 0.0);
+  EXPECT_EQ(rest.moves.front().start_s, 0.0);
+  EXPECT_NEAR(rest.moves.front().length_mm, plan.moves[0].length_mm - offset_mm, 1e-9);
+  for (std::size_t k = 1; k < rest.moves.size(); ++k) {
+    const planned_move& before = rest.moves[k - 1];
+    EXPECT_GE(rest.moves[k].start_s, before.start_s + move_duration(before) - 1e-9) << k;
+    EXPECT_LE(rest.moves[k].cruise_mm_s, plan.moves[k].cruise_mm_s) << k;
+  }
+  const planned_move& last = rest.moves.back();
+  EXPECT_NEAR(rest.duration_s, last.start_s + move_duration(last), 1e-9);
+}
+
 }  // namespace

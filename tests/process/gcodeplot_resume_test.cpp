@@ -528,6 +528,22 @@ std::vector<double> step_gaps(const std::string& trace) {
   return gaps;
 }
 
+// The number in a text after the first place that `after` names: after it,
+// or in the parentheses that follow it ("0:00:02 (1.681 s)").
+double number_after(const std::string& text, const std::string& after) {
+  const std::size_t at = text.find(after);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no \"" << after << "\" in " << text;
+    return 0.0;
+  }
+  std::size_t from = at + after.size();
+  const std::size_t bracket = text.rfind('(', from);
+  if (bracket != std::string::npos && bracket > text.rfind('\n', from)) {
+    from = bracket + 1;  // the seconds in the parentheses before it
+  }
+  return std::stod(text.substr(from + text.substr(from).find_first_of("0123456789")));
+}
+
 double median_of(std::vector<double> values) {
   std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
   return values[values.size() / 2];
@@ -539,6 +555,8 @@ TEST_F(GcodeplotResume, APlannedRunStopsByBrakingAlongItsPathAndGoesOnFromRest) 
   const std::vector<std::string> planned =
       with(quick_lift, {"--acceleration-x", "400", "--acceleration-y", "300"});
   const std::vector<std::string> whole = whole_run(planned, "Y\n");
+  const double whole_planned_s =
+      number_after(run_logged("Y\n", with(planned, {"part.nc"})).result.out, "\nPlanned duration:");
   const std::string expected = pulses_of(whole);
   const std::vector<std::size_t> edges = rising_edge_calls(whole);
   // In the first stroke, and within the first arc's chords.
@@ -553,11 +571,19 @@ TEST_F(GcodeplotResume, APlannedRunStopsByBrakingAlongItsPathAndGoesOnFromRest) 
             with(planned, {"part.nc"}));
     ASSERT_EQ(stopped.result.exit_code, 4) << stopped.result.out << stopped.result.err;
     expect_holding(stopped.port);
+    // The preview of the rest gives the duration the resumption plans.
+    const program_run previewed =
+        run(program_file("plotpreview"), "", {}, with({"gcode", "--resume"}, planned));
+    ASSERT_EQ(previewed.result.exit_code, 0) << previewed.result.err;
     const program_run resumed =
         run(program_file("gcodeplot"), "Y\n",
             {{"BOARDSIM_LOG", shared_log()}, {"BOARDSIM_VCD", folder + "/resumed.vcd"}},
             with(planned, {"--resume"}));
     ASSERT_EQ(resumed.result.exit_code, 0) << resumed.result.out << resumed.result.err;
+    const double rest_s = number_after(previewed.result.out, "exact from the plan");
+    EXPECT_GT(rest_s, 0.1);
+    EXPECT_LT(rest_s, whole_planned_s);
+    EXPECT_NEAR(number_after(resumed.result.out, "\nPlanned duration:"), rest_s, 0.0005);
     const auto runs = runs_of(read_lines(shared_log()));
     ASSERT_EQ(runs.size(), 2U);
     EXPECT_EQ(pulses_of(runs[0]) + pulses_of(runs[1]), expected);
