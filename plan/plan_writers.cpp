@@ -64,12 +64,14 @@ void write_speed_svg(std::ostream& out, const motion_plan& plan) {
       << picture_height << "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   out << "<path d=\"M" << left << ',' << margin << " V" << bottom << " H" << right
       << "\" fill=\"none\" stroke=\"black\"/>\n";
-  out << "<text x=\"" << left << "\" y=\"" << margin - 8.0 << "\">";
-  put(out, top_speed);
-  out << " mm/s</text>\n";
-  out << "<text x=\"" << right << "\" y=\"" << bottom + 20.0 << "\" text-anchor=\"end\">";
-  put(out, plan.duration_s);
-  out << " s</text>\n";
+  // The labels for people: a few digits, as the report gives them.
+  char label[64];
+  std::snprintf(label, sizeof label, "%.4g mm/s", top_speed);
+  out << "<text x=\"" << left << "\" y=\"" << margin - 8.0 << "\">" << label << "</text>\n";
+  std::snprintf(label, sizeof label, "%.3f s", plan.duration_s);
+  out << "<text x=\"" << left << "\" y=\"" << bottom + 20.0 << "\">0 s</text>\n";
+  out << "<text x=\"" << right << "\" y=\"" << bottom + 20.0 << "\" text-anchor=\"end\">" << label
+      << "</text>\n";
   out << "<polyline fill=\"none\" stroke=\"steelblue\" points=\"";
   scale.point(out, 0.0, 0.0);
   for (const planned_move& move : plan.moves) {

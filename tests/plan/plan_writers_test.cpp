@@ -51,7 +51,7 @@ TEST(PlanWriters, SpeedPictureFollowsTheRamps) {
   const std::string svg = out.str();
   EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
   EXPECT_NE(svg.find("4 mm/s</text>"), std::string::npos) << "the top speed's label";
-  EXPECT_NE(svg.find("5 s</text>"), std::string::npos) << "the duration's label";
+  EXPECT_NE(svg.find(">5.000 s</text>"), std::string::npos) << "the duration's label";
   // The picture is 800 by 300 with a margin of 40: t = 0 at x 40, t = 5 s at
   // x 760; 0 mm/s at y 260, 4 mm/s at y 40. Each move gives its start,
   // the cruise's ends and its end.
