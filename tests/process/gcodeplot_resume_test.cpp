@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -510,8 +511,9 @@ namespace {
 // an X and a Y pulse of one iteration, a few calls apart, count as one.
 std::vector<double> step_gaps(const std::string& trace) {
   std::vector<std::int64_t> times;
+  std::map<char, trace_wire_changes> wires = trace_changes(trace);
   for (const char wire : {'!', '$'}) {  // lines 0 and 3, X_STEP and Y_STEP
-    for (const auto& [at, level] : trace_changes(trace)[wire]) {
+    for (const auto& [at, level] : wires[wire]) {
       if (level == 1) {
         times.push_back(at);
       }
