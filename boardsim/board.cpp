@@ -19,8 +19,8 @@
 #include "library_name.h"
 #include "machine_config.h"
 #include "platform.h"
-#include "record_file.h"
 #include "port_wiring.h"
+#include "record_file.h"
 #include "state_file.h"
 #include "vcd_trace.h"
 #include "whole_file.h"
@@ -78,8 +78,7 @@ void print_report(const char* function, std::string_view message) {
 
 // A fault of the current call: reported when reporting is on (unless
 // already reported, for conditions that last). The call returns code.
-int fault(const char* function, int code, std::string_view message,
-          bool report = true) {
+int fault(const char* function, int code, std::string_view message, bool report = true) {
   if (report && lib.reporting) {
     print_report(function, message);
   }
@@ -104,8 +103,7 @@ int conclude(int result, Record record) {
   return result;
 }
 
-int fault_once(const char* function, int code, std::string_view message,
-               bool& reported) {
+int fault_once(const char* function, int code, std::string_view message, bool& reported) {
   const bool first = !reported;
   reported = true;
   return fault(function, code, message, first);
@@ -123,12 +121,10 @@ bool state_folder(std::string& folder, std::string& error) {
 void announce() {
   std::string folder;
   std::string error;
-  const std::string levels =
-      state_folder(folder, error)
-          ? "line levels in " + state_file_path(folder)
-          : "no state folder (" + error + ")";
-  print_report("simulated board", std::string("not the board maker's ") +
-                                      library_file +
+  const std::string levels = state_folder(folder, error)
+                                 ? "line levels in " + state_file_path(folder)
+                                 : "no state folder (" + error + ")";
+  print_report("simulated board", std::string("not the board maker's ") + library_file +
                                       ", no table moves; " + levels);
 }
 
@@ -142,12 +138,10 @@ const char* not_for_records(const std::string& path) {
   std::string folder;
   std::string ignored;
   const bool have_folder = state_folder(folder, ignored);
-  if (name == state_file_name ||
-      (have_folder && same_file(path, state_file_path(folder)))) {
+  if (name == state_file_name || (have_folder && same_file(path, state_file_path(folder)))) {
     return "it is the board's state file";
   }
-  if (name == machine_config_file_name ||
-      same_file(path, machine_config_file_name)) {
+  if (name == machine_config_file_name || same_file(path, machine_config_file_name)) {
     return "it is the table's calibration file";
   }
   return nullptr;
@@ -156,8 +150,8 @@ const char* not_for_records(const std::string& path) {
 // Opens the log or the trace that variable names, if any, and attaches it.
 // Returns fault_code, reported, when it cannot take the records.
 template <typename Recorder>
-int open_recorder(const char* function, const char* variable, Recorder& recorder,
-                  int fault_code, const char* kind, const char* consequence) {
+int open_recorder(const char* function, const char* variable, Recorder& recorder, int fault_code,
+                  const char* kind, const char* consequence) {
   const std::string path = platform::environment(variable);
   std::string error;
   if (path.empty()) {
@@ -195,11 +189,10 @@ int initialise(const char* function) {
                                "\" ignored (known: noboard, kill:N, interrupt:N)");
   }
 
-  const int log = open_recorder(function, "BOARDSIM_LOG", the_log, code::log_unusable,
-                                "log", "calls are not logged");
-  const int trace = open_recorder(function, "BOARDSIM_VCD", the_trace,
-                                  code::trace_unusable, "trace",
-                                  "no trace is written");
+  const int log = open_recorder(function, "BOARDSIM_LOG", the_log, code::log_unusable, "log",
+                                "calls are not logged");
+  const int trace = open_recorder(function, "BOARDSIM_VCD", the_trace, code::trace_unusable,
+                                  "trace", "no trace is written");
   const int result = log != code::ok ? log : trace;
   const std::string delay_setting = platform::environment("BOARDSIM_CALL_US");
   if (!delay_setting.empty()) {
@@ -228,17 +221,16 @@ int check_board(const char* function, int board, bool& reported_absent) {
                  "board " + number(board) + " does not exist (only board 0)");
   }
   if (lib.board_absent) {
-    return fault_once(function, code::no_board,
-                      "no board 0 (BOARDSIM_FAULT=noboard)", reported_absent);
+    return fault_once(function, code::no_board, "no board 0 (BOARDSIM_FAULT=noboard)",
+                      reported_absent);
   }
   return code::ok;
 }
 
 int check_port(const char* function, int port) {
   if (port != the_port) {
-    return fault(
-        function, code::bad_port,
-        "port " + number(port) + " is not a port of board 0 (only port 10)");
+    return fault(function, code::bad_port,
+                 "port " + number(port) + " is not a port of board 0 (only port 10)");
   }
   return code::ok;
 }
@@ -266,8 +258,7 @@ int bit_out_result(int board, int port, int bit, int level) {
                  "line " + number(bit) + " is not a line of port 10 (0 to 7)");
   }
   if (level != 0 && level != 1) {
-    return fault(function, code::bad_level,
-                 "level " + number(level) + " is not a level (0 or 1)");
+    return fault(function, code::bad_level, "level " + number(level) + " is not a level (0 or 1)");
   }
   if (!lib.port_configured) {
     return fault(function, code::port_not_configured,
@@ -294,9 +285,7 @@ int bit_out_result(int board, int port, int bit, int level) {
 // Out of line: cbDBitOut's fast path stays small.
 [[gnu::noinline]] int bit_out_checked(int board, int port, int bit, int level) {
   const int result = bit_out_result(board, port, bit, level);
-  return conclude(result, [&](call_observer& o) {
-    o.wrote_bit(board, port, bit, level, result);
-  });
+  return conclude(result, [&](call_observer& o) { o.wrote_bit(board, port, bit, level, result); });
 }
 
 }  // namespace
@@ -325,8 +314,7 @@ std::string report_line(const char* function, std::string_view message) {
 std::string folder_for_side_files() {
   std::string folder;
   std::string error;
-  return state_folder(folder, error) && make_private_folder(folder, error) ? folder
-                                                                          : std::string();
+  return state_folder(folder, error) && make_private_folder(folder, error) ? folder : std::string();
 }
 
 void report_condition(const char* function, std::string_view message) {
@@ -352,11 +340,11 @@ void check_state_file_kept() {
     case state_file_change::extended:
       // The levels are still its first bytes; what follows is another
       // program's.
-      report_condition("process end",
-                       "state file " + path + " was extended during the run to " +
-                           std::to_string(size) +
-                           " bytes; its first 8 hold the levels this run left (" +
-                           levels + "), and the next configuration replaces it all low");
+      report_condition("process end", "state file " + path + " was extended during the run to " +
+                                          std::to_string(size) +
+                                          " bytes; its first 8 hold the levels this run left (" +
+                                          levels +
+                                          "), and the next configuration replaces it all low");
       return;
     case state_file_change::truncated:
       what = "truncated";
@@ -371,15 +359,14 @@ void check_state_file_kept() {
       return;
   }
   report_condition("process end", "state file " + path + " was " + what +
-                                      " during the run; the levels this run left (" +
-                                      levels + ") are not in it");
+                                      " during the run; the levels this run left (" + levels +
+                                      ") are not in it");
 }
 
 int config_port_result(int board, int port, int direction) {
   constexpr const char* function = "cbDConfigPort";
   const int setup = initialise(function);
-  if (const int c =
-          check_board(function, board, lib.reported_config_no_board)) {
+  if (const int c = check_board(function, board, lib.reported_config_no_board)) {
     return c;
   }
   if (const int c = check_port(function, port)) {
@@ -387,8 +374,7 @@ int config_port_result(int board, int port, int direction) {
   }
   if (direction != output_direction) {
     return fault(function, code::bad_direction,
-                 "direction " + number(direction) +
-                     " is not supported (only 1, output)");
+                 "direction " + number(direction) + " is not supported (only 1, output)");
   }
   if (lib.port_configured) {
     return setup;  // already mapped: the levels stay as they are
@@ -453,9 +439,7 @@ DIO_API int DIO_CALL cbDeclareRevision(float* revision) {
   if (revision == nullptr) {
     result = fault(function, code::null_revision, "revision is a null pointer");
   }
-  return conclude(result, [&](call_observer& o) {
-    o.declared_revision(revision, result);
-  });
+  return conclude(result, [&](call_observer& o) { o.declared_revision(revision, result); });
 }
 
 DIO_API int DIO_CALL cbErrHandling(int reporting, int handling) {
@@ -463,16 +447,14 @@ DIO_API int DIO_CALL cbErrHandling(int reporting, int handling) {
   lib.reporting = reporting != 0;
   lib.exit_on_fault = handling != 0;
   const int result = initialise("cbErrHandling");
-  return conclude(result, [&](call_observer& o) {
-    o.set_error_handling(reporting, handling, result);
-  });
+  return conclude(result,
+                  [&](call_observer& o) { o.set_error_handling(reporting, handling, result); });
 }
 
 DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
   const int result = config_port_result(board, port, direction);
-  return conclude(result, [&](call_observer& o) {
-    o.configured_port(board, port, direction, result);
-  });
+  return conclude(result,
+                  [&](call_observer& o) { o.configured_port(board, port, direction, result); });
 }
 
 // The valid write to a configured port, while nothing observes the calls,
@@ -481,8 +463,7 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
 DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
   if (lines != nullptr && board == the_board && port == the_port &&
-      static_cast<unsigned>(bit) < line_count &&
-      static_cast<unsigned>(level) < 2U) [[likely]] {
+      static_cast<unsigned>(bit) < line_count && static_cast<unsigned>(level) < 2U) [[likely]] {
     set_line(lines, bit, level);
     if (hot.observed) {
       observe_line_write(bit, level);

@@ -21,8 +21,6 @@ inline constexpr int trace_unusable = 13;        // trace cannot be opened
 
 // A call the board refused: it changed nothing. The other faults (9 to 13)
 // concern the library's files; their calls still do their work.
-constexpr bool refused(int result) {
-  return result >= bad_board && result <= null_revision;
-}
+constexpr bool refused(int result) { return result >= bad_board && result <= null_revision; }
 
 }  // namespace boardsim::code

@@ -51,8 +51,7 @@ bool call_log::open(const std::string& path, const char* function, std::string& 
 }
 
 // A line of function and its numbers.
-void call_log::record(const char* function, std::initializer_list<int> numbers,
-                      int result) {
+void call_log::record(const char* function, std::initializer_list<int> numbers, int result) {
   char* out = put_text(lines_.reserve(longest_line, function), function);
   for (const int value : numbers) {
     out = put_number(out, value);

@@ -23,10 +23,8 @@ class call_log final : public call_observer {
 
   void declared_revision(const float* revision, int result) override;
   void set_error_handling(int reporting, int handling, int result) override;
-  void configured_port(int board, int port, int direction,
-                       int result) override;
-  void wrote_bit(int board, int port, int bit, int level,
-                 int result) override;
+  void configured_port(int board, int port, int direction, int result) override;
+  void wrote_bit(int board, int port, int bit, int level, int result) override;
   // The line of the common call, from a pattern: no number to convert.
   // Inline: the library calls it directly while the log is the only
   // observer.

@@ -20,10 +20,8 @@ class call_observer {
   // code the call returns.
   virtual void declared_revision(const float* revision, int result) = 0;
   virtual void set_error_handling(int reporting, int handling, int result) = 0;
-  virtual void configured_port(int board, int port, int direction,
-                               int result) = 0;
-  virtual void wrote_bit(int board, int port, int bit, int level,
-                         int result) = 0;
+  virtual void configured_port(int board, int port, int direction, int result) = 0;
+  virtual void wrote_bit(int board, int port, int bit, int level, int result) = 0;
   // Port 10 has been configured, the first time in this process: levels
   // holds its eight levels now, '0' or '1', character i for line i.
   virtual void port_ready(const char* levels) { static_cast<void>(levels); }

@@ -3,8 +3,8 @@
 #include "journal.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,7 +39,8 @@ std::vector<leftover> journals_named(const std::string& path) {
   std::string base;
   split(path, folder, base);
   const std::string state_folder = folder_for_side_files();
-  for (const auto& [where, stem] : {std::pair{folder, base}, std::pair{state_folder, std::string("log")}}) {
+  for (const auto& [where, stem] :
+       {std::pair{folder, base}, std::pair{state_folder, std::string("log")}}) {
     std::vector<std::string> names;
     if (where.empty() || !platform::folder_entries(where, names)) {
       continue;
@@ -78,8 +79,8 @@ std::size_t already_there(platform::file_handle file, std::uint64_t from,
 
 // Folds (or discards) one journal; false when it is not one of file's
 // journals left by a dead process.
-bool settle(record_file& file, const platform::file_identity& identity,
-            const std::string& path, bool fold) {
+bool settle(record_file& file, const platform::file_identity& identity, const std::string& path,
+            bool fold) {
   bool missing = false;
   std::string error;
   const platform::file_handle handle = platform::open_existing(path, missing, error);

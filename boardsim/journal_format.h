@@ -13,8 +13,8 @@
 namespace boardsim {
 
 struct journal_header {
-  char magic[24];                // journal_magic, a line of its own
-  std::uint64_t device;          // the file the records are for
+  char magic[24];        // journal_magic, a line of its own
+  std::uint64_t device;  // the file the records are for
   std::uint64_t index;
   std::uint64_t appending_from;  // the file's size where the marked append began
   // The records' length, stored after each record; with journal_appending
@@ -51,8 +51,7 @@ inline bool is_journal_name(std::string_view name, std::string_view base) {
   }
   const std::string_view id =
       name.substr(base.size() + 1, name.size() - base.size() - 1 - journal_suffix.size());
-  return id.find_first_not_of("0123456789-") == std::string_view::npos &&
-         id.front() != '-';
+  return id.find_first_not_of("0123456789-") == std::string_view::npos && id.front() != '-';
 }
 
 }  // namespace boardsim

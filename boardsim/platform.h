@@ -51,8 +51,7 @@ bool mapping_lost();
 
 // path's identity and size; false when it cannot be looked at (missing
 // tells that it does not exist).
-bool look_up(const std::string& path, file_identity& identity,
-             std::uint64_t& size, bool& missing);
+bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing);
 
 // Open files. None takes descriptors 0 to 2, nor passes to child
 // processes. last_error() is the system's text for the latest failure.
@@ -66,17 +65,15 @@ std::string last_error();
 // a folder) and a FIFO that no process reads (it would block the writer).
 // alone: for this process only while it lives; a file that another process
 // holds so is refused "in use".
-file_handle open_records(const std::string& path, bool alone, bool& readable,
-                         std::string& error);
+file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error);
 // A file that did not exist, for reading and appending; exists tells
 // when the name was taken. private_file: readable by the user alone.
-file_handle create_new(const std::string& path, bool private_file,
-                       bool& exists, std::string& error);
+file_handle create_new(const std::string& path, bool private_file, bool& exists,
+                       std::string& error);
 void close_file(file_handle file);
 // An existing file, for reading and writing; missing tells that there is
 // none. error names path.
-file_handle open_existing(const std::string& path, bool& missing,
-                          std::string& error);
+file_handle open_existing(const std::string& path, bool& missing, std::string& error);
 file_kind kind_of(file_handle file);
 bool identity_of(file_handle file, file_identity& identity);
 // size bytes of the file mapped shared and writable: stores reach the file
@@ -103,8 +100,7 @@ turn try_turn(file_handle file);
 void end_turn(file_handle file);
 
 bool size_of(file_handle file, std::uint64_t& size);
-bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
-             std::size_t& got);
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size, std::size_t& got);
 // Writes all of data, at the end of a file on disk.
 bool write_all(file_handle file, const char* data, std::size_t size);
 bool cut(file_handle file, std::uint64_t size);
@@ -125,8 +121,8 @@ class quiet_writes {
 
 // Puts the file at temporary under the name path, then temporary is gone.
 // Without replace it never replaces a file (exists tells).
-bool place(const std::string& temporary, const std::string& path, bool replace,
-           bool& exists, std::string& error);
+bool place(const std::string& temporary, const std::string& path, bool replace, bool& exists,
+           std::string& error);
 void remove_file(const std::string& path);
 
 unsigned long process_id();

@@ -14,8 +14,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -25,9 +25,7 @@
 namespace boardsim::platform {
 namespace {
 
-std::string error_text(int error_number) {
-  return std::generic_category().message(error_number);
-}
+std::string error_text(int error_number) { return std::generic_category().message(error_number); }
 
 std::string join(const std::string& folder, const char* name) {
   std::string path = folder;
@@ -78,9 +76,7 @@ bool lock(int fd, int operation) {
 
 }  // namespace
 
-std::string file_path(const std::string& folder, const char* name) {
-  return join(folder, name);
-}
+std::string file_path(const std::string& folder, const char* name) { return join(folder, name); }
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -110,7 +106,7 @@ bool is_separator(char c) { return c == '/'; }
 
 std::size_t root_length(const std::string& path) {
   return path.find_first_not_of('/') == std::string::npos ? path.size()
-                                                           : path.find_first_not_of('/');
+                                                          : path.find_first_not_of('/');
 }
 
 bool is_folder(const std::string& path) {
@@ -138,11 +134,9 @@ bool make_folder(const std::string& path, std::string& error) {
   return false;
 }
 
-file_handle open_existing(const std::string& path, bool& missing,
-                          std::string& error) {
+file_handle open_existing(const std::string& path, bool& missing, std::string& error) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
-  const int fd =
-      above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+  const int fd = above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   missing = false;
   if (fd >= 0) {
     return fd;
@@ -165,14 +159,13 @@ bool identity_of(file_handle file, file_identity& identity) {
   if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
     return false;
   }
-  identity = {static_cast<std::uint64_t>(info.st_dev),
-              static_cast<std::uint64_t>(info.st_ino)};
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }
 
 char* map_shared(file_handle file, std::size_t size) {
-  void* const bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED,
-                             static_cast<int>(file), 0);
+  void* const bytes =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(file), 0);
   return bytes == MAP_FAILED ? nullptr : static_cast<char*>(bytes);
 }
 
@@ -204,8 +197,7 @@ std::string last_error() { return error_text(errno); }
 // A FIFO is taken only while a process reads it: opened for writing alone
 // with O_NONBLOCK, one without a reader is refused instead of waited for
 // (open() would block until a reader came, forever if none does).
-file_handle open_records(const std::string& path, bool alone, bool& readable,
-                         std::string& error) {
+file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error) {
   constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   readable = true;
   int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
@@ -231,8 +223,8 @@ file_handle open_records(const std::string& path, bool alone, bool& readable,
     ::close(fd);
     fd = above_standard(::open(path.c_str(), O_WRONLY | flags));
     if (fd < 0) {
-      error = errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
-                             : error_text(errno);
+      error =
+          errno == ENXIO ? "it is a FIFO (named pipe) that no process reads" : error_text(errno);
       return no_file;
     }
   } else if (const char* const kind = unusable_kind(info.st_mode)) {
@@ -241,8 +233,7 @@ file_handle open_records(const std::string& path, bool alone, bool& readable,
     return no_file;
   }
   ::fcntl(fd, F_SETFL, O_APPEND);  // writes may wait from now on
-  if (alone && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) &&
-      !lock(fd, LOCK_EX | LOCK_NB)) {
+  if (alone && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) && !lock(fd, LOCK_EX | LOCK_NB)) {
     error = errno == EWOULDBLOCK ? "it is in use by another process" : error_text(errno);
     ::close(fd);
     return no_file;
@@ -252,9 +243,8 @@ file_handle open_records(const std::string& path, bool alone, bool& readable,
 
 file_handle create_new(const std::string& path, bool private_file, bool& exists,
                        std::string& error) {
-  const int fd = above_standard(
-      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
-             private_file ? 0600 : 0666));
+  const int fd = above_standard(::open(
+      path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, private_file ? 0600 : 0666));
   exists = fd < 0 && errno == EEXIST;
   if (fd < 0) {
     error = error_text(errno);
@@ -273,7 +263,7 @@ file_kind kind_of(file_handle file) {
   if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
     return file_kind::device;
   }
-  return S_ISREG(info.st_mode) ? file_kind::disk
+  return S_ISREG(info.st_mode)    ? file_kind::disk
          : S_ISFIFO(info.st_mode) ? file_kind::pipe
                                   : file_kind::device;
 }
@@ -352,8 +342,7 @@ bool size_of(file_handle file, std::uint64_t& size) {
   return end >= 0;
 }
 
-bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
-             std::size_t& got) {
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size, std::size_t& got) {
   const ssize_t read = ::pread(static_cast<int>(file), data, size, static_cast<off_t>(at));
   got = read > 0 ? static_cast<std::size_t>(read) : 0;
   if (read >= 0 && got < size) {
@@ -417,8 +406,8 @@ quiet_writes::~quiet_writes() {
 }
 
 // link() fails with EEXIST rather than replace a file; rename() replaces.
-bool place(const std::string& temporary, const std::string& path, bool replace,
-           bool& exists, std::string& error) {
+bool place(const std::string& temporary, const std::string& path, bool replace, bool& exists,
+           std::string& error) {
   const bool placed = replace ? ::rename(temporary.c_str(), path.c_str()) == 0
                               : ::link(temporary.c_str(), path.c_str()) == 0;
   exists = !placed && errno == EEXIST;
@@ -468,8 +457,8 @@ mapping_guard guard;
 
 void on_bus_error(int number, siginfo_t* info, void* /*context*/) {
   char* const address = static_cast<char*>(info->si_addr);
-  const bool ours = info->si_code > 0 && guard.page != nullptr &&
-                    address >= guard.page && address < guard.page + guard.page_size;
+  const bool ours = info->si_code > 0 && guard.page != nullptr && address >= guard.page &&
+                    address < guard.page + guard.page_size;
   if (ours && ::mmap(guard.page, guard.page_size, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
     for (std::size_t i = 0; i < guard.level_count; ++i) {
@@ -518,16 +507,14 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 
 bool mapping_lost() { return guard.lost != 0; }
 
-bool look_up(const std::string& path, file_identity& identity,
-             std::uint64_t& size, bool& missing) {
+bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
   struct stat info {};
   missing = false;
   if (::fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0) {
     missing = errno == ENOENT;
     return false;
   }
-  identity = {static_cast<std::uint64_t>(info.st_dev),
-              static_cast<std::uint64_t>(info.st_ino)};
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   size = static_cast<std::uint64_t>(info.st_size);
   return true;
 }

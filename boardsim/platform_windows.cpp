@@ -25,11 +25,11 @@ std::wstring wide(std::string_view text) {
   if (text.empty()) {
     return {};
   }
-  const int size = ::MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        result.data(), size);
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        size);
   return result;
 }
 
@@ -37,12 +37,11 @@ std::string narrow(std::wstring_view text) {
   if (text.empty()) {
     return {};
   }
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                         static_cast<int>(text.size()), nullptr,
-                                         0, nullptr, nullptr);
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        result.data(), size, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
   return result;
 }
 
@@ -50,23 +49,22 @@ std::string narrow(std::wstring_view text) {
 std::string error_text(DWORD error_code) {
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error_code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 ? std::wstring(buffer, length)
-                                 : L"error " + std::to_wstring(error_code);
+  std::wstring text =
+      length > 0 ? std::wstring(buffer, length) : L"error " + std::to_wstring(error_code);
   ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
-                           text.back() == L' ' || text.back() == L'.')) {
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
+                           text.back() == L'.')) {
     text.pop_back();
   }
   return narrow(text);
 }
 
 file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
-  return {information.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) |
-              information.nFileIndexLow};
+  return {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
 }
 
 std::string join(const std::string& folder, std::string_view name) {
@@ -103,8 +101,7 @@ class private_access {
     ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     user_.resize(size);
     const bool have_user =
-        size > 0 &&
-        ::GetTokenInformation(token, TokenUser, user_.data(), size, &size) != 0;
+        size > 0 && ::GetTokenInformation(token, TokenUser, user_.data(), size, &size) != 0;
     ::CloseHandle(token);
     if (!have_user) {
       return;
@@ -112,16 +109,12 @@ class private_access {
     PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
     acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
     auto* const acl = reinterpret_cast<ACL*>(acl_.data());
-    if (::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ==
-            0 ||
-        ::AddAccessAllowedAceEx(acl, ACL_REVISION,
-                                OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+    if (::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) == 0 ||
+        ::AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                 FILE_ALL_ACCESS, sid) == 0 ||
-        ::InitializeSecurityDescriptor(&descriptor_,
-                                       SECURITY_DESCRIPTOR_REVISION) == 0 ||
+        ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) == 0 ||
         ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) == 0 ||
-        ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED,
-                                       SE_DACL_PROTECTED) == 0) {
+        ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED) == 0) {
       return;
     }
     attributes_.nLength = sizeof attributes_;
@@ -177,16 +170,14 @@ std::size_t root_length(const std::string& path) {
   return at;
 }
 
-std::string file_path(const std::string& folder, const char* name) {
-  return join(folder, name);
-}
+std::string file_path(const std::string& folder, const char* name) { return join(folder, name); }
 
 std::string environment(const char* name) {
   const std::wstring wide_name = wide(name);
   std::wstring value(64, L'\0');
   for (;;) {
-    const DWORD size = ::GetEnvironmentVariableW(
-        wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    const DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                 static_cast<DWORD>(value.size()));
     if (size == 0) {
       return {};  // unset or empty
     }
@@ -208,8 +199,8 @@ bool default_state_folder(std::string& folder, std::string& error) {
     return true;
   }
   wchar_t* known = nullptr;
-  const HRESULT found = ::SHGetKnownFolderPath(
-      FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
+  const HRESULT found =
+      ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
   if (SUCCEEDED(found) && known != nullptr && *known != L'\0') {
     folder = join(narrow(known), "boardsim");
     ::CoTaskMemFree(known);
@@ -224,8 +215,7 @@ bool default_state_folder(std::string& folder, std::string& error) {
 
 bool is_folder(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool make_folder(const std::string& path, std::string& error) {
@@ -243,14 +233,12 @@ bool make_folder(const std::string& path, std::string& error) {
   return false;
 }
 
-file_handle open_existing(const std::string& path, bool& missing,
-                          std::string& error) {
+file_handle open_existing(const std::string& path, bool& missing, std::string& error) {
   // Other processes may read, write, map, replace or delete the file
   // meanwhile, as on POSIX systems.
-  const HANDLE file = ::CreateFileW(
-      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD open_error = ::GetLastError();
   missing = file == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND;
   if (file == INVALID_HANDLE_VALUE) {
@@ -271,10 +259,9 @@ bool identity_of(file_handle file, file_identity& identity) {
 
 // The view keeps the mapping and the file; both handles can go.
 char* map_shared(file_handle file, std::size_t size) {
-  const owned_handle mapping = own(::CreateFileMappingW(
-      handle_of(file), nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr));
-  return mapping ? static_cast<char*>(
-                       ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size))
+  const owned_handle mapping = own(::CreateFileMappingW(handle_of(file), nullptr, PAGE_READWRITE, 0,
+                                                        static_cast<DWORD>(size), nullptr));
+  return mapping ? static_cast<char*>(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size))
                  : nullptr;
 }
 
@@ -284,8 +271,7 @@ void unmap(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
 bool reserve_space(file_handle file, std::uint64_t size) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-  return ::SetFileInformationByHandle(handle_of(file), FileEndOfFileInfo, &end,
-                                      sizeof end) != 0;
+  return ::SetFileInformationByHandle(handle_of(file), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
 bool folder_entries(const std::string& folder, std::vector<std::string>& names) {
@@ -306,24 +292,21 @@ bool folder_entries(const std::string& folder, std::vector<std::string>& names) 
 
 // Windows refuses to truncate a file while a view of it is mapped
 // (ERROR_USER_MAPPED_FILE): a store never faults, nothing to guard.
-void guard_mapping(char*, const char*, std::size_t, const std::string&,
-                   const bool*) {}
+void guard_mapping(char*, const char*, std::size_t, const std::string&, const bool*) {}
 
 bool mapping_lost() { return false; }
 
-bool look_up(const std::string& path, file_identity& identity,
-             std::uint64_t& size, bool& missing) {
-  const owned_handle file = own(::CreateFileW(
-      wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
+  const owned_handle file = own(
+      ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   missing = !file && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   BY_HANDLE_FILE_INFORMATION information{};
   if (!file || ::GetFileInformationByHandle(file.get(), &information) == 0) {
     return false;
   }
   identity = identity_of(information);
-  size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
-         information.nFileSizeLow;
+  size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) | information.nFileSizeLow;
   return true;
 }
 
@@ -333,20 +316,16 @@ std::string last_error() { return error_text(::GetLastError()); }
 // append access alone is taken for appending but refused as unreadable.
 // For this process alone: without write sharing, so that while another
 // process writes it the open fails and leaves the file as it is.
-file_handle open_records(const std::string& path, bool alone, bool& readable,
-                         std::string& error) {
+file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error) {
   const std::wstring wide_path = wide(path);
-  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE |
-                        (alone ? 0 : FILE_SHARE_WRITE);
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE | (alone ? 0 : FILE_SHARE_WRITE);
   readable = true;
-  HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              sharing, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && !alone &&
-      ::GetLastError() == ERROR_ACCESS_DENIED) {
+  HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && !alone && ::GetLastError() == ERROR_ACCESS_DENIED) {
     readable = false;
-    file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD open_error = ::GetLastError();
@@ -358,12 +337,11 @@ file_handle open_records(const std::string& path, bool alone, bool& readable,
   return reinterpret_cast<file_handle>(file);
 }
 
-file_handle create_new(const std::string& path, bool /*private_file*/,
-                       bool& exists, std::string& error) {
-  const HANDLE file = ::CreateFileW(
-      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-      FILE_ATTRIBUTE_NORMAL, nullptr);
+file_handle create_new(const std::string& path, bool /*private_file*/, bool& exists,
+                       std::string& error) {
+  const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD create_error = ::GetLastError();
     exists = create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS;
@@ -415,8 +393,8 @@ bool mark_use(file_handle, bool, std::string&) { return true; }
 // keep readers out.
 turn try_turn(file_handle file) {
   OVERLAPPED place = turn_place();
-  if (::LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
-                   0, 1, 0, &place) != 0) {
+  if (::LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &place) != 0) {
     return turn::taken;
   }
   return ::GetLastError() == ERROR_LOCK_VIOLATION ? turn::busy : turn::failed;
@@ -436,14 +414,12 @@ bool size_of(file_handle file, std::uint64_t& size) {
   return true;
 }
 
-bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
-             std::size_t& got) {
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size, std::size_t& got) {
   OVERLAPPED place{};
   place.Offset = static_cast<DWORD>(at);
   place.OffsetHigh = static_cast<DWORD>(at >> 32U);
   DWORD read = 0;
-  const bool done = ::ReadFile(handle_of(file), data, static_cast<DWORD>(size),
-                               &read, &place) != 0;
+  const bool done = ::ReadFile(handle_of(file), data, static_cast<DWORD>(size), &read, &place) != 0;
   got = read;
   return done;
 }
@@ -483,8 +459,8 @@ quiet_writes::~quiet_writes() = default;
 
 // Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a
 // file.
-bool place(const std::string& temporary, const std::string& path, bool replace,
-           bool& exists, std::string& error) {
+bool place(const std::string& temporary, const std::string& path, bool replace, bool& exists,
+           std::string& error) {
   if (::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
                     replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
     return true;
@@ -541,8 +517,7 @@ std::uint64_t monotonic_nanoseconds() {
   // Whole seconds and the rest apart, so that the product cannot overflow.
   const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
   const auto per_second = static_cast<std::uint64_t>(frequency.QuadPart);
-  return ticks / per_second * 1000000000U +
-         ticks % per_second * 1000000000U / per_second;
+  return ticks / per_second * 1000000000U + ticks % per_second * 1000000000U / per_second;
 }
 
 void write_error(std::string_view text) {

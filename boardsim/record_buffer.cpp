@@ -15,8 +15,7 @@ void record_buffer::put(const char* text, std::size_t size, const char* function
   commit(out + size, function);
 }
 
-void record_buffer::attach(const record_file& file, const std::string& path,
-                           const char* function) {
+void record_buffer::attach(const record_file& file, const std::string& path, const char* function) {
   file_ = file;
   // Never freed: a report may name the file until the very end of the
   // process, after static objects are gone.
@@ -37,8 +36,8 @@ void record_buffer::attach(const record_file& file, const std::string& path,
   if (create_journal(path, file_, journal_, error)) {
     buffer_ = journal_.records;
   } else {
-    report_condition(function, std::string("cannot make the journal of ") + what_ + " " +
-                                   path + ": " + error +
+    report_condition(function, std::string("cannot make the journal of ") + what_ + " " + path +
+                                   ": " + error +
                                    "; records are gathered in memory, and a kill loses them");
   }
 }
@@ -72,13 +71,12 @@ void record_buffer::flush(const char* function, int wait_ms) {
 // Writes data (the buffer, or the kept records with the buffer after them),
 // or keeps it while another process holds the file: in the journal, where
 // the buffer is (true), or in memory.
-bool record_buffer::write_kept(const char* data, std::size_t size,
-                               const char* function, int wait_ms) {
+bool record_buffer::write_kept(const char* data, std::size_t size, const char* function,
+                               int wait_ms) {
   std::string error;
   // The journal is marked while its own records are appended to the file
   // it was made for.
-  journal_header* const mark =
-      data == buffer_ && side_path_ == nullptr ? journal_.header : nullptr;
+  journal_header* const mark = data == buffer_ && side_path_ == nullptr ? journal_.header : nullptr;
   switch (append_records(file_, data, size, wait_ms, error, mark)) {
     case append_result::written:
       if (kept_ != nullptr) {

@@ -62,11 +62,10 @@ class record_buffer {
   void flush(const char* function) { flush(function, write_at_once_ ? end_wait_ms : 0); }
   void flush(const char* function, int wait_ms);
   void divert(const char* function, const std::string& how_long);
-  bool write_kept(const char* data, std::size_t size, const char* function,
-                  int wait_ms);
+  bool write_kept(const char* data, std::size_t size, const char* function, int wait_ms);
 
   const char* what_;
-  const char* path_ = "";  // kept for the life of the process
+  const char* path_ = "";            // kept for the life of the process
   const char* side_path_ = nullptr;  // the side file once records go there
   record_file file_;
   std::size_t used_ = 0;

@@ -56,8 +56,7 @@ bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
     return false;
   }
   if (!is_own(std::string_view(head, got), got >= size)) {
-    error = std::string("it holds something other than ") +
-            (trace ? "a trace" : "a call log") +
+    error = std::string("it holds something other than ") + (trace ? "a trace" : "a call log") +
             " of this library, and is left as it is";
     return false;
   }
@@ -83,13 +82,12 @@ platform::turn take_turn(file_handle file, int wait_ms) {
   if (turn != platform::turn::busy) {
     return turn;
   }
-  const std::uint64_t give_up = platform::monotonic_nanoseconds() +
-                                static_cast<std::uint64_t>(wait_ms) * 1000000U;
+  const std::uint64_t give_up =
+      platform::monotonic_nanoseconds() + static_cast<std::uint64_t>(wait_ms) * 1000000U;
   for (;;) {
     platform::pause_milliseconds(2);
     turn = platform::try_turn(file);
-    if (turn != platform::turn::busy ||
-        platform::monotonic_nanoseconds() >= give_up) {
+    if (turn != platform::turn::busy || platform::monotonic_nanoseconds() >= give_up) {
       return turn;
     }
   }
@@ -122,8 +120,8 @@ bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
 // Where an append starts: after the last whole record. A cut record at the
 // end is removed or, where the file cannot be cut (append-only), ended
 // (line_end_first) like a foreign tail, so nothing is glued onto it.
-bool record_boundary(file_handle file, std::uint64_t size,
-                     std::uint64_t& boundary, bool& line_end_first) {
+bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& boundary,
+                     bool& line_end_first) {
   line_end_first = false;
   boundary = size;
   if (size == 0) {
@@ -132,8 +130,7 @@ bool record_boundary(file_handle file, std::uint64_t size,
   char tail[longest_record];
   const std::uint64_t start = size > longest_record ? size - longest_record : 0;
   std::size_t got = 0;
-  if (!platform::read_at(file, start, tail, size - start, got) ||
-      got != size - start) {
+  if (!platform::read_at(file, start, tail, size - start, got) || got != size - start) {
     return false;
   }
   if (tail[got - 1] == '\n') {
@@ -161,12 +158,12 @@ bool same_file(const std::string& first, const std::string& second) {
   std::uint64_t size = 0;
   bool missing = false;
   return platform::look_up(first, one, size, missing) &&
-         platform::look_up(second, other, size, missing) &&
-         one.device == other.device && one.index == other.index;
+         platform::look_up(second, other, size, missing) && one.device == other.device &&
+         one.index == other.index;
 }
 
-bool open_for_append(const std::string& path, ownership_check is_own,
-                     record_file& file, std::string& error) {
+bool open_for_append(const std::string& path, ownership_check is_own, record_file& file,
+                     std::string& error) {
   if (appended_count == appended.size()) {
     error = "too many files";
     return false;
@@ -183,8 +180,8 @@ bool open_for_append(const std::string& path, ownership_check is_own,
   return keep(handle, false, file);
 }
 
-bool open_for_writing(const std::string& path, ownership_check is_own,
-                      record_file& file, std::string& error) {
+bool open_for_writing(const std::string& path, ownership_check is_own, record_file& file,
+                      std::string& error) {
   bool readable = false;
   const file_handle handle = platform::open_records(path, true, readable, error);
   if (handle == platform::no_file) {
@@ -201,8 +198,7 @@ bool open_for_writing(const std::string& path, ownership_check is_own,
   if (!check(handle, readable, true, is_own, error)) {
     return refuse(handle);
   }
-  if (platform::kind_of(handle) == platform::file_kind::disk &&
-      !platform::cut(handle, 0)) {
+  if (platform::kind_of(handle) == platform::file_kind::disk && !platform::cut(handle, 0)) {
     error = platform::last_error();
     return refuse(handle);
   }
@@ -211,8 +207,8 @@ bool open_for_writing(const std::string& path, ownership_check is_own,
 
 namespace {
 
-bool create_side_file_at(const std::string& path, const char* suffix,
-                         std::string& side_path, record_file& file, std::string& error) {
+bool create_side_file_at(const std::string& path, const char* suffix, std::string& side_path,
+                         record_file& file, std::string& error) {
   const std::string stem = path + "." + std::to_string(platform::process_id());
   for (int number = 0; number < 100; ++number) {
     side_path = (number == 0 ? stem : stem + "-" + std::to_string(number)) + suffix;
@@ -232,15 +228,15 @@ bool create_side_file_at(const std::string& path, const char* suffix,
 
 }  // namespace
 
-bool create_side_file(const std::string& path, const char* suffix,
-                      std::string& side_path, record_file& file, std::string& error) {
+bool create_side_file(const std::string& path, const char* suffix, std::string& side_path,
+                      record_file& file, std::string& error) {
   if (create_side_file_at(path, suffix, side_path, file, error)) {
     return true;
   }
   const std::string folder = folder_for_side_files();
   std::string folder_error;
-  if (!folder.empty() && create_side_file_at(platform::file_path(folder, "log"), suffix,
-                                             side_path, file, folder_error)) {
+  if (!folder.empty() && create_side_file_at(platform::file_path(folder, "log"), suffix, side_path,
+                                             file, folder_error)) {
     return true;
   }
   if (!folder.empty()) {
@@ -249,9 +245,8 @@ bool create_side_file(const std::string& path, const char* suffix,
   return false;
 }
 
-append_result append_records(record_file& file, const char* data,
-                             std::size_t size, int wait_ms, std::string& error,
-                             journal_header* mark) {
+append_result append_records(record_file& file, const char* data, std::size_t size, int wait_ms,
+                             std::string& error, journal_header* mark) {
   const platform::quiet_writes quiet;
   if (!file.disk) {  // a device or a pipe: nothing to take turns on or cut back
     if (!write_in_pieces(file.handle, data, size)) {
@@ -273,8 +268,7 @@ append_result append_records(record_file& file, const char* data,
   // Another process appended since this one did (or this is its first
   // append): a dead one may have left its journal.
   std::uint64_t end = 0;
-  if (file.journals_of != nullptr && platform::size_of(file.handle, end) &&
-      end != file.our_end) {
+  if (file.journals_of != nullptr && platform::size_of(file.handle, end) && end != file.our_end) {
     settle_leftover_journals(file, true);
   }
   const bool written = write_whole(file, data, size, error, mark);
@@ -284,8 +278,8 @@ append_result append_records(record_file& file, const char* data,
   return written ? append_result::written : append_result::failed;
 }
 
-bool write_whole(record_file& file, const char* data, std::size_t size,
-                 std::string& error, journal_header* mark) {
+bool write_whole(record_file& file, const char* data, std::size_t size, std::string& error,
+                 journal_header* mark) {
   std::uint64_t end = 0;
   std::uint64_t start = 0;
   bool line_end_first = false;
@@ -294,8 +288,8 @@ bool write_whole(record_file& file, const char* data, std::size_t size,
     return false;
   }
   // Where this process's own last append ended, the file ends whole.
-  if (start = end; end != file.our_end &&
-                   !record_boundary(file.handle, end, start, line_end_first)) {
+  if (start = end;
+      end != file.our_end && !record_boundary(file.handle, end, start, line_end_first)) {
     error = "cannot read back its end: " + platform::last_error();
     return false;
   }

@@ -19,8 +19,8 @@ namespace boardsim {
 
 struct record_file {
   platform::file_handle handle = platform::no_file;
-  bool disk = false;  // turns, repair and cut back; not a device or pipe
-  bool held = false;  // this process's alone (a trace, a side file)
+  bool disk = false;                   // turns, repair and cut back; not a device or pipe
+  bool held = false;                   // this process's alone (a trace, a side file)
   std::uint64_t our_end = UINT64_MAX;  // where this process's last append ended
   // The path whose leftover journals (journal.h) an append folds in first,
   // when the file's end is not where this process's last append left it.
@@ -40,20 +40,20 @@ inline constexpr std::size_t head_size = 512;
 // holds something else, and a file another process uses for the other
 // purpose.
 // For appending, by any number of processes at once.
-bool open_for_append(const std::string& path, ownership_check is_own,
-                     record_file& file, std::string& error);
+bool open_for_append(const std::string& path, ownership_check is_own, record_file& file,
+                     std::string& error);
 // Created, or emptied, for this process alone: while another process holds
 // it this fails ("in use"), leaving the file as it is. Nor may it be a file
 // this process appends to.
-bool open_for_writing(const std::string& path, ownership_check is_own,
-                      record_file& file, std::string& error);
+bool open_for_writing(const std::string& path, ownership_check is_own, record_file& file,
+                      std::string& error);
 // A new file for this process's records alone, named path, a dot and the
 // process id (or a further number when that is taken), then suffix; where
 // none can be made beside path (a name such as /dev/fd/3, one too long for
 // the process id, a folder that takes no new file), in the board's state
 // folder with "log" in place of path.
-bool create_side_file(const std::string& path, const char* suffix,
-                      std::string& side_path, record_file& file, std::string& error);
+bool create_side_file(const std::string& path, const char* suffix, std::string& side_path,
+                      record_file& file, std::string& error);
 
 // Whether two paths name one existing file.
 bool same_file(const std::string& first, const std::string& second);
@@ -63,12 +63,11 @@ bool same_file(const std::string& first, const std::string& second);
 // not null, is the journal that holds data: marked as being appended from
 // the file's size before data is written.
 enum class append_result { written, busy, failed };
-append_result append_records(record_file& file, const char* data,
-                             std::size_t size, int wait_ms, std::string& error,
-                             journal_header* mark = nullptr);
+append_result append_records(record_file& file, const char* data, std::size_t size, int wait_ms,
+                             std::string& error, journal_header* mark = nullptr);
 
 // The same on a file on disk that the caller has the turn of (or holds).
-bool write_whole(record_file& file, const char* data, std::size_t size,
-                 std::string& error, journal_header* mark);
+bool write_whole(record_file& file, const char* data, std::size_t size, std::string& error,
+                 journal_header* mark);
 
 }  // namespace boardsim

@@ -7,8 +7,8 @@
 #include "board_codes.h"
 #include "call_observer.h"
 #include "platform.h"
-#include "whole_file.h"
 #include "port_wiring.h"
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
@@ -48,8 +48,7 @@ std::string state_file_path(const std::string& folder) {
 }
 
 state_file_change state_file_changed(const std::string& folder,
-                                     const platform::file_identity& identity,
-                                     std::uint64_t& size) {
+                                     const platform::file_identity& identity, std::uint64_t& size) {
   bool missing = false;
   platform::file_identity found;
   if (!platform::look_up(state_file_path(folder), found, size, missing)) {
@@ -63,8 +62,7 @@ state_file_change state_file_changed(const std::string& folder,
                              : state_file_change::extended;
 }
 
-state_file_result open_state_file(const std::string& folder,
-                                  const char* kept_levels,
+state_file_result open_state_file(const std::string& folder, const char* kept_levels,
                                   const bool* reporting) {
   state_file_result result;
   std::string error;
@@ -74,10 +72,10 @@ state_file_result open_state_file(const std::string& folder,
     return result;
   }
   const std::string shown_path = state_file_path(folder);
-  const std::string truncated_report = report_line(
-      "cbDBitOut", "state file " + shown_path +
-                       " was truncated during the run; "
-                       "levels are kept in this process only");
+  const std::string truncated_report =
+      report_line("cbDBitOut", "state file " + shown_path +
+                                   " was truncated during the run; "
+                                   "levels are kept in this process only");
   std::string malformed;  // what was wrong with the file, once replaced
   // Each round either maps a good file or changes the file; another process
   // may be creating or replacing it at the same time, so allow a few.
@@ -85,8 +83,7 @@ state_file_result open_state_file(const std::string& folder,
     bool missing = false;
     std::uint64_t size = 0;
     char* lines = nullptr;
-    const platform::file_handle file =
-        platform::open_existing(shown_path, missing, error);
+    const platform::file_handle file = platform::open_existing(shown_path, missing, error);
     if (file == platform::no_file && missing) {
       bool created = false;
       if (!create_file_whole(folder, state_file_name, all_low, created, error)) {
@@ -113,15 +110,14 @@ state_file_result open_state_file(const std::string& folder,
       return unusable(result, "cannot use state file: " + error);
     }
     if (lines != nullptr) {
-      platform::guard_mapping(lines, kept_levels, line_count, truncated_report,
-                              reporting);
+      platform::guard_mapping(lines, kept_levels, line_count, truncated_report, reporting);
       const std::size_t bad = first_bad_character(lines);
       if (bad == line_count) {
         result.lines = lines;
         if (!malformed.empty()) {
           result.code = code::state_file_malformed;
-          result.message = "state file " + shown_path + " was malformed (" +
-                           malformed + "); replaced with all lines low";
+          result.message = "state file " + shown_path + " was malformed (" + malformed +
+                           "); replaced with all lines low";
         }
         return result;
       }
@@ -130,11 +126,10 @@ state_file_result open_state_file(const std::string& folder,
       malformed = "character " + std::to_string(bad) + " is neither '0' nor '1'";
     }
     if (!replace_file_whole(folder, state_file_name, all_low, error)) {
-      return unusable(result, "state file " + shown_path + " is malformed (" +
-                                  malformed + ") and " + error);
+      return unusable(
+          result, "state file " + shown_path + " is malformed (" + malformed + ") and " + error);
     }
   }
-  return unusable(result, "state file " + shown_path +
-                              " kept changing while it was opened");
+  return unusable(result, "state file " + shown_path + " kept changing while it was opened");
 }
 }  // namespace boardsim

@@ -79,8 +79,7 @@ void vcd_trace::line_set(int line, int level) {
   }
   levels_[line] = value;
   const std::uint64_t now = platform::monotonic_nanoseconds();
-  const std::uint64_t stamp =
-      stamps_.stamp(now >= start_ ? now - start_ : 0, line);
+  const std::uint64_t stamp = stamps_.stamp(now >= start_ ? now - start_ : 0, line);
   char record[longest_record];
   char* out = record;
   if (stamp != written_stamp_) {

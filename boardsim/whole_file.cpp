@@ -8,9 +8,8 @@ namespace {
 
 // A new file in folder holding content, under a name no other process
 // uses: the process id and a counter, tried again while a name is taken.
-bool write_temporary(const std::string& folder, const char* name,
-                     std::string_view content, std::string& temporary,
-                     std::string& error) {
+bool write_temporary(const std::string& folder, const char* name, std::string_view content,
+                     std::string& temporary, std::string& error) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string unique = std::string(".") + name + "." +
@@ -18,8 +17,7 @@ bool write_temporary(const std::string& folder, const char* name,
                                std::to_string(++counter);
     temporary = platform::file_path(folder, unique.c_str());
     bool exists = false;
-    const platform::file_handle file =
-        platform::create_new(temporary, true, exists, error);
+    const platform::file_handle file = platform::create_new(temporary, true, exists, error);
     if (file == platform::no_file && exists) {
       continue;
     }
@@ -71,9 +69,8 @@ bool make_private_folder(const std::string& folder, std::string& error) {
   return true;
 }
 
-bool create_file_whole(const std::string& folder, const char* name,
-                       std::string_view content, bool& created,
-                       std::string& error) {
+bool create_file_whole(const std::string& folder, const char* name, std::string_view content,
+                       bool& created, std::string& error) {
   std::string temporary;
   if (!write_temporary(folder, name, content, temporary, error)) {
     return false;
@@ -88,8 +85,8 @@ bool create_file_whole(const std::string& folder, const char* name,
   return created || exists;
 }
 
-bool replace_file_whole(const std::string& folder, const char* name,
-                        std::string_view content, std::string& error) {
+bool replace_file_whole(const std::string& folder, const char* name, std::string_view content,
+                        std::string& error) {
   std::string temporary;
   if (!write_temporary(folder, name, content, temporary, error)) {
     return false;

@@ -14,13 +14,12 @@ bool make_private_folder(const std::string& folder, std::string& error);
 
 // Creates folder/name holding content, atomically: the file appears whole
 // or not at all. Never replaces a file that exists (created is then false).
-bool create_file_whole(const std::string& folder, const char* name,
-                       std::string_view content, bool& created,
-                       std::string& error);
+bool create_file_whole(const std::string& folder, const char* name, std::string_view content,
+                       bool& created, std::string& error);
 
 // Replaces folder/name, whatever it holds, by a file holding content,
 // atomically: a reader sees the old file or the new one.
-bool replace_file_whole(const std::string& folder, const char* name,
-                        std::string_view content, std::string& error);
+bool replace_file_whole(const std::string& folder, const char* name, std::string_view content,
+                        std::string& error);
 
 }  // namespace boardsim
