@@ -73,7 +73,11 @@ constinit call_delay the_delay;
 constinit call_stop the_stop;
 
 void print_report(const char* function, std::string_view message) {
-  platform::write_error(report_line(function, message));
+  // Straight to the file, past the C library (on Windows its text mode): the
+  // lines end in "\n" everywhere.
+  const std::string line = report_line(function, message);
+  const platform::quiet_writes quiet;
+  platform::write_all(platform::standard_stream(2), line.data(), line.size());
 }
 
 // A fault of the current call: reported when reporting is on (unless

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "call_observer.h"
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
@@ -47,7 +48,7 @@ std::vector<leftover> journals_named(const std::string& path) {
     }
     for (const std::string& name : names) {
       if (is_journal_name(name, stem)) {
-        found.push_back({platform::file_path(where, name.c_str())});
+        found.push_back({file_path(where, name.c_str())});
       }
     }
   }
@@ -88,8 +89,8 @@ bool settle(record_file& file, const platform::file_identity& identity, const st
     return false;
   }
   journal_header header{};
-  const bool ours = read_header(handle, header) && header.device == identity.device &&
-                    header.index == identity.index;
+  const bool ours = read_header(handle, header) &&
+                    identity == platform::file_identity{header.device, header.index};
   const bool marked = (header.status & journal_appending) != 0;
   if (!ours || (!marked && platform::try_turn(handle) != platform::turn::taken)) {
     platform::close_file(handle);

@@ -1,14 +1,11 @@
-// The system calls the simulated board makes, behind a small table so that
-// every rule of the library is plain C++ written once: only
-// platform_posix.cpp and platform_windows.cpp know the system, and they
-// hold no rule of their own. Paths are UTF-8; the folder and the file name
-// are joined by file_path, the system's way.
+// The system calls the simulated board makes: only platform_posix.cpp and
+// platform_windows.cpp know the system, and every rule of the library is
+// plain C++ written once over these. Paths are UTF-8.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace boardsim::platform {
@@ -16,27 +13,26 @@ namespace boardsim::platform {
 // The value of an environment variable; empty when unset.
 std::string environment(const char* name);
 
-// The file name in folder, joined the system's way.
-std::string file_path(const std::string& folder, const char* name);
-
 // The per-user default state folder ("boardsim" in the user's state
 // folder). False, with the reason in error, when none can be determined.
 bool default_state_folder(std::string& folder, std::string& error);
 
-// Folders. root_length: how much of path names no folder to create (the
-// root, a drive, a share). make_folder makes one folder, readable and
-// writable by the user only, unless it is one already; false with a
-// report-ready reason naming path.
+// Paths and folders. separator: what joins a folder and a name. root_length:
+// how much of path names no folder to create (the root, a drive, a share).
+// make_folder makes one folder, readable and writable by the user alone;
+// exists tells that the name was taken.
+extern const char separator;
 bool is_separator(char c);
 std::size_t root_length(const std::string& path);
 bool is_folder(const std::string& path);
-bool make_folder(const std::string& path, std::string& error);
+bool make_folder(const std::string& path, bool& exists);
 
 // Which file a path named: another file under the same name is another
 // identity.
 struct file_identity {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
+  bool operator==(const file_identity&) const = default;
 };
 
 // Guards the mapping at bytes (from map_shared) against another program
@@ -68,8 +64,7 @@ std::string last_error();
 file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error);
 // A file that did not exist, for reading and appending; exists tells
 // when the name was taken. private_file: readable by the user alone.
-file_handle create_new(const std::string& path, bool private_file, bool& exists,
-                       std::string& error);
+file_handle create_new(const std::string& path, bool private_file, bool& exists);
 void close_file(file_handle file);
 // An existing file, for reading and writing; missing tells that there is
 // none. error names path.
@@ -85,7 +80,6 @@ void unmap(char* bytes, std::size_t size);
 bool reserve_space(file_handle file, std::uint64_t size);
 // The names in folder (not "." nor ".."); false when it cannot be read.
 bool folder_entries(const std::string& folder, std::vector<std::string>& names);
-bool same_file(file_handle first, file_handle second);
 // Standard output (1) or error (2).
 file_handle standard_stream(int number);
 
@@ -136,8 +130,5 @@ void pause_milliseconds(int milliseconds);
 // A monotonic clock in nanoseconds from an unspecified origin: it never
 // goes back and does not follow changes of the wall clock.
 std::uint64_t monotonic_nanoseconds();
-
-// Writes text to standard error in one piece.
-void write_error(std::string_view text);
 
 }  // namespace boardsim::platform

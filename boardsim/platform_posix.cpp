@@ -21,20 +21,12 @@
 #include <system_error>
 
 #include "platform.h"
+#include "whole_file.h"
 
 namespace boardsim::platform {
 namespace {
 
 std::string error_text(int error_number) { return std::generic_category().message(error_number); }
-
-std::string join(const std::string& folder, const char* name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') {
-    path += '/';
-  }
-  path += name;
-  return path;
-}
 
 // fd moved to a descriptor above standard input, output and error: with
 // one of them closed at start, the program's own output would land in the
@@ -48,10 +40,6 @@ int above_standard(int fd) {
   ::close(fd);
   errno = move_error;
   return moved;
-}
-
-bool identical(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 // Files that take no records.
@@ -76,7 +64,7 @@ bool lock(int fd, int operation) {
 
 }  // namespace
 
-std::string file_path(const std::string& folder, const char* name) { return join(folder, name); }
+const char separator = '/';
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -88,12 +76,12 @@ bool default_state_folder(std::string& folder, std::string& error) {
   // base-folder rules say.
   const std::string state_home = environment("XDG_STATE_HOME");
   if (!state_home.empty() && state_home.front() == '/') {
-    folder = join(state_home, "boardsim");
+    folder = file_path(state_home, "boardsim");
     return true;
   }
   const std::string home = environment("HOME");
   if (!home.empty()) {
-    folder = join(home, ".local/state/boardsim");
+    folder = file_path(home, ".local/state/boardsim");
     return true;
   }
   error =
@@ -114,24 +102,10 @@ bool is_folder(const std::string& path) {
   return ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool make_folder(const std::string& path, std::string& error) {
-  if (::mkdir(path.c_str(), 0700) == 0) {
-    return true;
-  }
-  const int mkdir_error = errno;
-  if (is_folder(path)) {
-    return true;
-  }
-  if (mkdir_error == EEXIST) {
-    // Something else stands under that name.
-    struct stat info {};
-    const bool dangling =
-        ::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-    error = path + (dangling ? " is a symbolic link to nothing" : " exists and is not a folder");
-  } else {
-    error = "cannot create " + path + ": " + error_text(mkdir_error);
-  }
-  return false;
+bool make_folder(const std::string& path, bool& exists) {
+  const bool made = ::mkdir(path.c_str(), 0700) == 0;
+  exists = !made && errno == EEXIST;
+  return made;
 }
 
 file_handle open_existing(const std::string& path, bool& missing, std::string& error) {
@@ -241,14 +215,10 @@ file_handle open_records(const std::string& path, bool alone, bool& readable, st
   return fd;
 }
 
-file_handle create_new(const std::string& path, bool private_file, bool& exists,
-                       std::string& error) {
+file_handle create_new(const std::string& path, bool private_file, bool& exists) {
   const int fd = above_standard(::open(
       path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, private_file ? 0600 : 0666));
   exists = fd < 0 && errno == EEXIST;
-  if (fd < 0) {
-    error = error_text(errno);
-  }
   return fd < 0 ? no_file : fd;
 }
 
@@ -266,14 +236,6 @@ file_kind kind_of(file_handle file) {
   return S_ISREG(info.st_mode)    ? file_kind::disk
          : S_ISFIFO(info.st_mode) ? file_kind::pipe
                                   : file_kind::device;
-}
-
-bool same_file(file_handle first, file_handle second) {
-  struct stat one {};
-  struct stat other {};
-  return ::fstatat(static_cast<int>(first), "", &one, AT_EMPTY_PATH) == 0 &&
-         ::fstatat(static_cast<int>(second), "", &other, AT_EMPTY_PATH) == 0 &&
-         identical(one, other);
 }
 
 file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
@@ -524,11 +486,6 @@ std::uint64_t monotonic_nanoseconds() {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000000U +
          static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-void write_error(std::string_view text) {
-  const quiet_writes quiet;
-  write_all(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace boardsim::platform

@@ -13,10 +13,10 @@
 #include <windows.h>
 
 #include <iterator>
-#include <memory>
 #include <string>
 
 #include "platform.h"
+#include "whole_file.h"
 
 namespace boardsim::platform {
 namespace {
@@ -67,71 +67,43 @@ file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
 }
 
-std::string join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || !is_separator(path.back())) {
-    path += '\\';
-  }
-  path += name;
-  return path;
-}
-
 HANDLE handle_of(file_handle file) { return reinterpret_cast<HANDLE>(file); }
 
-struct handle_closer {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using owned_handle = std::unique_ptr<void, handle_closer>;
-
-owned_handle own(HANDLE handle) {
-  return owned_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
-
 // Access for the current user alone, inherited by what is made inside: the
-// counterpart of mode 0700. Null when the user cannot be determined; the
+// counterpart of mode 0700. False when the user cannot be determined; the
 // folder then takes the access of its parent.
-class private_access {
- public:
-  private_access() {
-    HANDLE token = nullptr;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
-      return;
-    }
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    user_.resize(size);
-    const bool have_user =
-        size > 0 && ::GetTokenInformation(token, TokenUser, user_.data(), size, &size) != 0;
-    ::CloseHandle(token);
-    if (!have_user) {
-      return;
-    }
-    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
-    auto* const acl = reinterpret_cast<ACL*>(acl_.data());
-    if (::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) == 0 ||
-        ::AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                                FILE_ALL_ACCESS, sid) == 0 ||
-        ::InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) == 0 ||
-        ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) == 0 ||
-        ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED) == 0) {
-      return;
-    }
-    attributes_.nLength = sizeof attributes_;
-    attributes_.lpSecurityDescriptor = &descriptor_;
-    attributes_.bInheritHandle = FALSE;
-    ready_ = true;
-  }
-
-  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
-
- private:
-  std::string user_;
-  std::string acl_;
-  SECURITY_DESCRIPTOR descriptor_{};
-  SECURITY_ATTRIBUTES attributes_{};
-  bool ready_ = false;
+struct private_access {
+  std::string user;
+  std::string acl;
+  SECURITY_DESCRIPTOR descriptor{};
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
 };
+
+bool make_private(private_access& access) {
+  HANDLE token = nullptr;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+    return false;
+  }
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  access.user.resize(size);
+  const bool have_user =
+      size > 0 && ::GetTokenInformation(token, TokenUser, access.user.data(), size, &size) != 0;
+  ::CloseHandle(token);
+  if (!have_user) {
+    return false;
+  }
+  PSID sid = reinterpret_cast<TOKEN_USER*>(access.user.data())->User.Sid;
+  access.acl.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+  auto* const acl = reinterpret_cast<ACL*>(access.acl.data());
+  return ::InitializeAcl(acl, static_cast<DWORD>(access.acl.size()), ACL_REVISION) != 0 &&
+         ::AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                 FILE_ALL_ACCESS, sid) != 0 &&
+         ::InitializeSecurityDescriptor(&access.descriptor, SECURITY_DESCRIPTOR_REVISION) != 0 &&
+         ::SetSecurityDescriptorDacl(&access.descriptor, TRUE, acl, FALSE) != 0 &&
+         ::SetSecurityDescriptorControl(&access.descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) !=
+             0;
+}
 
 OVERLAPPED turn_place() {
   OVERLAPPED place{};
@@ -170,7 +142,7 @@ std::size_t root_length(const std::string& path) {
   return at;
 }
 
-std::string file_path(const std::string& folder, const char* name) { return join(folder, name); }
+const char separator = '\\';
 
 std::string environment(const char* name) {
   const std::wstring wide_name = wide(name);
@@ -195,14 +167,14 @@ bool default_state_folder(std::string& folder, std::string& error) {
   // for every process; the shell's own answer when it is missing.
   const std::string local = environment("LOCALAPPDATA");
   if (!local.empty()) {
-    folder = join(local, "boardsim");
+    folder = file_path(local, "boardsim");
     return true;
   }
   wchar_t* known = nullptr;
   const HRESULT found =
       ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
   if (SUCCEEDED(found) && known != nullptr && *known != L'\0') {
-    folder = join(narrow(known), "boardsim");
+    folder = file_path(narrow(known), "boardsim");
     ::CoTaskMemFree(known);
     return true;
   }
@@ -218,19 +190,12 @@ bool is_folder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool make_folder(const std::string& path, std::string& error) {
+bool make_folder(const std::string& path, bool& exists) {
   private_access access;
-  if (::CreateDirectoryW(wide(path).c_str(), access.attributes()) != 0) {
-    return true;
-  }
-  const DWORD create_error = ::GetLastError();
-  if (is_folder(path)) {
-    return true;
-  }
-  error = create_error == ERROR_ALREADY_EXISTS
-              ? path + " exists and is not a folder"
-              : "cannot create " + path + ": " + error_text(create_error);
-  return false;
+  const bool made = ::CreateDirectoryW(wide(path).c_str(),
+                                       make_private(access) ? &access.attributes : nullptr) != 0;
+  exists = !made && ::GetLastError() == ERROR_ALREADY_EXISTS;
+  return made;
 }
 
 file_handle open_existing(const std::string& path, bool& missing, std::string& error) {
@@ -259,10 +224,11 @@ bool identity_of(file_handle file, file_identity& identity) {
 
 // The view keeps the mapping and the file; both handles can go.
 char* map_shared(file_handle file, std::size_t size) {
-  const owned_handle mapping = own(::CreateFileMappingW(handle_of(file), nullptr, PAGE_READWRITE, 0,
-                                                        static_cast<DWORD>(size), nullptr));
-  return mapping ? static_cast<char*>(::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size))
-                 : nullptr;
+  const HANDLE mapping = ::CreateFileMappingW(handle_of(file), nullptr, PAGE_READWRITE, 0,
+                                              static_cast<DWORD>(size), nullptr);
+  void* const view = mapping ? ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, size) : nullptr;
+  close_file(mapping ? reinterpret_cast<file_handle>(mapping) : no_file);
+  return static_cast<char*>(view);
 }
 
 void unmap(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
@@ -276,7 +242,7 @@ bool reserve_space(file_handle file, std::uint64_t size) {
 
 bool folder_entries(const std::string& folder, std::vector<std::string>& names) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW(wide(join(folder, "*")).c_str(), &found);
+  const HANDLE search = ::FindFirstFileW(wide(file_path(folder, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -297,12 +263,15 @@ void guard_mapping(char*, const char*, std::size_t, const std::string&, const bo
 bool mapping_lost() { return false; }
 
 bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
-  const owned_handle file = own(
+  const HANDLE file =
       ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  missing = !file && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!file || ::GetFileInformationByHandle(file.get(), &information) == 0) {
+  const bool found =
+      file != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(file, &information) != 0;
+  close_file(reinterpret_cast<file_handle>(file));
+  if (!found) {
     return false;
   }
   identity = identity_of(information);
@@ -337,15 +306,13 @@ file_handle open_records(const std::string& path, bool alone, bool& readable, st
   return reinterpret_cast<file_handle>(file);
 }
 
-file_handle create_new(const std::string& path, bool /*private_file*/, bool& exists,
-                       std::string& error) {
+file_handle create_new(const std::string& path, bool /*private_file*/, bool& exists) {
   const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD create_error = ::GetLastError();
     exists = create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS;
-    error = error_text(create_error);
     return no_file;
   }
   return reinterpret_cast<file_handle>(file);
@@ -366,19 +333,6 @@ file_kind kind_of(file_handle file) {
     default:
       return file_kind::device;
   }
-}
-
-bool same_file(file_handle first, file_handle second) {
-  BY_HANDLE_FILE_INFORMATION one{};
-  BY_HANDLE_FILE_INFORMATION other{};
-  if (first == 0 || first == no_file || second == 0 || second == no_file ||
-      ::GetFileInformationByHandle(handle_of(first), &one) == 0 ||
-      ::GetFileInformationByHandle(handle_of(second), &other) == 0) {
-    return false;
-  }
-  const file_identity a = identity_of(one);
-  const file_identity b = identity_of(other);
-  return a.device == b.device && a.index == b.index;
 }
 
 file_handle standard_stream(int number) {
@@ -518,15 +472,6 @@ std::uint64_t monotonic_nanoseconds() {
   const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
   const auto per_second = static_cast<std::uint64_t>(frequency.QuadPart);
   return ticks / per_second * 1000000000U + ticks % per_second * 1000000000U / per_second;
-}
-
-void write_error(std::string_view text) {
-  // Straight to the handle, past the C library's text mode: the report
-  // lines end in "\n" as on other systems.
-  const HANDLE standard_error = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (standard_error != nullptr && standard_error != INVALID_HANDLE_VALUE) {
-    write_all(reinterpret_cast<file_handle>(standard_error), text.data(), text.size());
-  }
 }
 
 }  // namespace boardsim::platform

@@ -8,6 +8,7 @@
 
 #include "call_observer.h"
 #include "journal.h"
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
@@ -22,6 +23,13 @@ constexpr std::uint64_t longest_record = 128;
 std::array<file_handle, 4> appended = {};
 std::size_t appended_count = 0;
 
+// Whether two open files are one.
+bool same_file(file_handle first, file_handle second) {
+  platform::file_identity one;
+  platform::file_identity other;
+  return platform::identity_of(first, one) && platform::identity_of(second, other) && one == other;
+}
+
 // The refusals of record_file.h. The program's own output would land
 // between the records, or over them.
 bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
@@ -31,7 +39,7 @@ bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
     return true;
   }
   for (const int stream : {1, 2}) {
-    if (platform::same_file(file, platform::standard_stream(stream))) {
+    if (same_file(file, platform::standard_stream(stream))) {
       error = stream == 1 ? "it is the program's standard output"
                           : "it is the program's standard error";
       return false;
@@ -158,8 +166,7 @@ bool same_file(const std::string& first, const std::string& second) {
   std::uint64_t size = 0;
   bool missing = false;
   return platform::look_up(first, one, size, missing) &&
-         platform::look_up(second, other, size, missing) && one.device == other.device &&
-         one.index == other.index;
+         platform::look_up(second, other, size, missing) && one == other;
 }
 
 bool open_for_append(const std::string& path, ownership_check is_own, record_file& file,
@@ -188,7 +195,7 @@ bool open_for_writing(const std::string& path, ownership_check is_own, record_fi
     return false;
   }
   for (std::size_t i = 0; i < appended_count; ++i) {
-    if (platform::same_file(handle, appended[i])) {
+    if (same_file(handle, appended[i])) {
       error = "it is the log file too";
       return refuse(handle);
     }
@@ -213,12 +220,12 @@ bool create_side_file_at(const std::string& path, const char* suffix, std::strin
   for (int number = 0; number < 100; ++number) {
     side_path = (number == 0 ? stem : stem + "-" + std::to_string(number)) + suffix;
     bool exists = false;
-    const file_handle handle = platform::create_new(side_path, false, exists, error);
+    const file_handle handle = platform::create_new(side_path, false, exists);
     if (handle != platform::no_file) {
       return keep(handle, true, file);
     }
     if (!exists) {
-      error = "cannot create " + side_path + ": " + error;
+      error = "cannot create " + side_path + ": " + platform::last_error();
       return false;
     }
   }
@@ -235,8 +242,8 @@ bool create_side_file(const std::string& path, const char* suffix, std::string& 
   }
   const std::string folder = folder_for_side_files();
   std::string folder_error;
-  if (!folder.empty() && create_side_file_at(platform::file_path(folder, "log"), suffix, side_path,
-                                             file, folder_error)) {
+  if (!folder.empty() &&
+      create_side_file_at(file_path(folder, "log"), suffix, side_path, file, folder_error)) {
     return true;
   }
   if (!folder.empty()) {

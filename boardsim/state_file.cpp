@@ -44,7 +44,7 @@ state_file_result& unusable(state_file_result& result, const std::string& reason
 }  // namespace
 
 std::string state_file_path(const std::string& folder) {
-  return platform::file_path(folder, state_file_name);
+  return file_path(folder, state_file_name);
 }
 
 state_file_change state_file_changed(const std::string& folder,
@@ -54,7 +54,7 @@ state_file_change state_file_changed(const std::string& folder,
   if (!platform::look_up(state_file_path(folder), found, size, missing)) {
     return missing ? state_file_change::removed : state_file_change::unknown;
   }
-  if (found.device != identity.device || found.index != identity.index) {
+  if (found != identity) {
     return state_file_change::replaced;
   }
   return size == line_count  ? state_file_change::none

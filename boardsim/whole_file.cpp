@@ -1,4 +1,4 @@
-// Folders and files made whole, over the system calls of platform.h.
+// Paths, and folders and files made whole, over the system calls of platform.h.
 #include "whole_file.h"
 
 #include "platform.h"
@@ -15,14 +15,14 @@ bool write_temporary(const std::string& folder, const char* name, std::string_vi
     const std::string unique = std::string(".") + name + "." +
                                std::to_string(platform::process_id()) + "." +
                                std::to_string(++counter);
-    temporary = platform::file_path(folder, unique.c_str());
+    temporary = file_path(folder, unique.c_str());
     bool exists = false;
-    const platform::file_handle file = platform::create_new(temporary, true, exists, error);
+    const platform::file_handle file = platform::create_new(temporary, true, exists);
     if (file == platform::no_file && exists) {
       continue;
     }
     if (file == platform::no_file) {
-      error = "cannot create a file in " + folder + ": " + error;
+      error = "cannot create a file in " + folder + ": " + platform::last_error();
       return false;
     }
     bool written = false;
@@ -43,7 +43,39 @@ bool write_temporary(const std::string& folder, const char* name, std::string_vi
   return false;
 }
 
+// One folder of the path, made unless it is one already.
+bool make_folder(const std::string& path, std::string& error) {
+  bool exists = false;
+  if (platform::make_folder(path, exists)) {
+    return true;
+  }
+  const std::string reason = platform::last_error();
+  if (platform::is_folder(path)) {
+    return true;
+  }
+  platform::file_identity identity;
+  std::uint64_t size = 0;
+  bool missing = false;
+  if (!exists) {
+    error = "cannot create " + path + ": " + reason;
+  } else if (!platform::look_up(path, identity, size, missing) && missing) {
+    error = path + " is a symbolic link to nothing";
+  } else {
+    error = path + " exists and is not a folder";
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string file_path(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || !platform::is_separator(path.back())) {
+    path += platform::separator;
+  }
+  path += name;
+  return path;
+}
 
 bool make_private_folder(const std::string& folder, std::string& error) {
   if (folder.empty()) {
@@ -59,7 +91,7 @@ bool make_private_folder(const std::string& folder, std::string& error) {
     while (end < folder.size() && !platform::is_separator(folder[end])) {
       ++end;
     }
-    if (!platform::make_folder(folder.substr(0, end), error)) {
+    if (!make_folder(folder.substr(0, end), error)) {
       return false;
     }
     while (end < folder.size() && platform::is_separator(folder[end])) {
@@ -76,7 +108,7 @@ bool create_file_whole(const std::string& folder, const char* name, std::string_
     return false;
   }
   // Never over a file that another process created meanwhile.
-  const std::string path = platform::file_path(folder, name);
+  const std::string path = file_path(folder, name);
   bool exists = false;
   created = platform::place(temporary, path, false, exists, error);
   if (!created && !exists) {
@@ -91,7 +123,7 @@ bool replace_file_whole(const std::string& folder, const char* name, std::string
   if (!write_temporary(folder, name, content, temporary, error)) {
     return false;
   }
-  const std::string path = platform::file_path(folder, name);
+  const std::string path = file_path(folder, name);
   bool exists = false;
   if (!platform::place(temporary, path, true, exists, error)) {
     error = "cannot replace " + path + ": " + error;
