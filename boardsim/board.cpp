@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "board_codes.h"
 #include "call_delay.h"
@@ -53,12 +54,9 @@ struct library_state {
   bool reported_config_no_board = false;
   bool reported_write_no_board = false;
   // The state file mapped, to notice at the end whether another program
-  // replaced or removed it meanwhile.
-  bool state_mapped = false;
+  // replaced or removed it meanwhile; no folder while none is mapped.
+  const char* state_folder = nullptr;
   platform::file_identity state_identity;
-  // Kept for the life of the process (a std::string here would not be
-  // constant-initialised by every compiler).
-  const char* state_folder = "";
 };
 constinit library_state lib;
 
@@ -83,10 +81,23 @@ void print_report(const char* function, std::string_view message) {
 // A fault of the current call: reported when reporting is on (unless
 // already reported, for conditions that last). The call returns code.
 int fault(const char* function, int code, std::string_view message, bool report = true) {
-  if (report && lib.reporting) {
-    print_report(function, message);
+  if (report) {
+    report_condition(function, message);
   }
   return code;
+}
+
+// A setting that is not a fault of the call: reported, then ignored.
+void report_unknown(const char* function, const char* variable, const std::string& value,
+                    const char* known) {
+  report_condition(function, std::string("unknown ") + variable + " value \"" + value +
+                                 "\" ignored (" + known + ")");
+}
+
+// For the rest of the process; at most four, in the order of observers.
+void attach_observer(call_observer& observer) {
+  observers[observer_count++] = &observer;
+  hot.observed = true;
 }
 
 template <typename Notify>
@@ -105,19 +116,6 @@ int conclude(int result, Record record) {
     std::exit(1);
   }
   return result;
-}
-
-int fault_once(const char* function, int code, std::string_view message, bool& reported) {
-  const bool first = !reported;
-  reported = true;
-  return fault(function, code, message, first);
-}
-
-// The state folder: BOARDSIM_DIR, or the user's default. False, with the
-// reason, when there is none.
-bool state_folder(std::string& folder, std::string& error) {
-  folder = platform::environment("BOARDSIM_DIR");
-  return !folder.empty() || platform::default_state_folder(folder, error);
 }
 
 // Says which library this is and where the levels go, whether or not
@@ -187,10 +185,9 @@ int initialise(const char* function) {
   const auto stop = parse_call_stop(fault_setting);
   if (fault_setting == "noboard") {
     lib.board_absent = true;
-  } else if (!fault_setting.empty() && !stop && lib.reporting) {
-    // A setting, not a fault of the call: reported, then ignored.
-    print_report(function, "unknown BOARDSIM_FAULT value \"" + fault_setting +
-                               "\" ignored (known: noboard, kill:N, interrupt:N)");
+  } else if (!fault_setting.empty() && !stop) {
+    report_unknown(function, "BOARDSIM_FAULT", fault_setting,
+                   "known: noboard, kill:N, interrupt:N");
   }
 
   const int log = open_recorder(function, "BOARDSIM_LOG", the_log, code::log_unusable, "log",
@@ -205,9 +202,8 @@ int initialise(const char* function) {
         the_delay.set_nanoseconds(*nanoseconds);
         attach_observer(the_delay);
       }
-    } else if (lib.reporting) {
-      print_report(function, "unknown BOARDSIM_CALL_US value \"" + delay_setting +
-                                 "\" ignored (microseconds, 0 to 1000000)");
+    } else {
+      report_unknown(function, "BOARDSIM_CALL_US", delay_setting, "microseconds, 0 to 1000000");
     }
   }
   if (stop) {
@@ -217,16 +213,14 @@ int initialise(const char* function) {
   return result;
 }
 
-std::string number(int value) { return std::to_string(value); }
-
 int check_board(const char* function, int board, bool& reported_absent) {
   if (board != the_board) {
     return fault(function, code::bad_board,
-                 "board " + number(board) + " does not exist (only board 0)");
+                 "board " + std::to_string(board) + " does not exist (only board 0)");
   }
   if (lib.board_absent) {
-    return fault_once(function, code::no_board, "no board 0 (BOARDSIM_FAULT=noboard)",
-                      reported_absent);
+    return fault(function, code::no_board, "no board 0 (BOARDSIM_FAULT=noboard)",
+                 !std::exchange(reported_absent, true));
   }
   return code::ok;
 }
@@ -234,7 +228,7 @@ int check_board(const char* function, int board, bool& reported_absent) {
 int check_port(const char* function, int port) {
   if (port != the_port) {
     return fault(function, code::bad_port,
-                 "port " + number(port) + " is not a port of board 0 (only port 10)");
+                 "port " + std::to_string(port) + " is not a port of board 0 (only port 10)");
   }
   return code::ok;
 }
@@ -259,10 +253,11 @@ int bit_out_result(int board, int port, int bit, int level) {
   }
   if (bit < 0 || static_cast<unsigned>(bit) >= line_count) {
     return fault(function, code::bad_line,
-                 "line " + number(bit) + " is not a line of port 10 (0 to 7)");
+                 "line " + std::to_string(bit) + " is not a line of port 10 (0 to 7)");
   }
   if (level != 0 && level != 1) {
-    return fault(function, code::bad_level, "level " + number(level) + " is not a level (0 or 1)");
+    return fault(function, code::bad_level,
+                 "level " + std::to_string(level) + " is not a level (0 or 1)");
   }
   if (!lib.port_configured) {
     return fault(function, code::port_not_configured,
@@ -294,15 +289,6 @@ int bit_out_result(int board, int port, int bit, int level) {
 
 }  // namespace
 
-bool attach_observer(call_observer& observer) {
-  if (observer_count == observers.size()) {
-    return false;
-  }
-  observers[observer_count++] = &observer;
-  hot.observed = true;
-  return true;
-}
-
 std::string report_line(const char* function, std::string_view message) {
   std::string line = report_name;
   line += ": ";
@@ -313,6 +299,12 @@ std::string report_line(const char* function, std::string_view message) {
   }
   line += '\n';
   return line;
+}
+
+const char* lasting_copy(const std::string& text) {
+  char* const copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
 }
 
 std::string folder_for_side_files() {
@@ -329,42 +321,17 @@ void report_condition(const char* function, std::string_view message) {
 
 namespace {
 
-// A state file that another program replaced, removed or cut short during
-// the run holds no longer what this run left: reported once, at the end.
-// (A truncation that made a write fault was reported then.)
+// Reported once, at the end. (A truncation that made a write fault was
+// reported then.)
 void check_state_file_kept() {
-  if (!lib.state_mapped || platform::mapping_lost()) {
+  if (lib.state_folder == nullptr || platform::mapping_lost()) {
     return;
   }
-  const std::string path = state_file_path(lib.state_folder);
-  const std::string levels(hot.kept.data(), line_count);
-  std::uint64_t size = 0;
-  const char* what = nullptr;
-  switch (state_file_changed(lib.state_folder, lib.state_identity, size)) {
-    case state_file_change::extended:
-      // The levels are still its first bytes; what follows is another
-      // program's.
-      report_condition("process end", "state file " + path + " was extended during the run to " +
-                                          std::to_string(size) +
-                                          " bytes; its first 8 hold the levels this run left (" +
-                                          levels +
-                                          "), and the next configuration replaces it all low");
-      return;
-    case state_file_change::truncated:
-      what = "truncated";
-      break;
-    case state_file_change::replaced:
-      what = "replaced";
-      break;
-    case state_file_change::removed:
-      what = "removed";
-      break;
-    default:
-      return;
+  const std::string lost = state_file_lost(lib.state_folder, lib.state_identity,
+                                           std::string(hot.kept.data(), line_count));
+  if (!lost.empty()) {
+    report_condition("process end", lost);
   }
-  report_condition("process end", "state file " + path + " was " + what +
-                                      " during the run; the levels this run left (" + levels +
-                                      ") are not in it");
 }
 
 int config_port_result(int board, int port, int direction) {
@@ -378,31 +345,20 @@ int config_port_result(int board, int port, int direction) {
   }
   if (direction != output_direction) {
     return fault(function, code::bad_direction,
-                 "direction " + number(direction) + " is not supported (only 1, output)");
+                 "direction " + std::to_string(direction) + " is not supported (only 1, output)");
   }
   if (lib.port_configured) {
     return setup;  // already mapped: the levels stay as they are
   }
-  std::string folder;
-  state_file_result state;
-  std::string error;
-  if (!state_folder(folder, error)) {
-    state.code = code::state_folder_unusable;
-    state.message = error + "; levels are kept in this process only";
-  } else {
-    state = open_state_file(folder, hot.kept.data(), &lib.reporting);
-  }
+  const state_file_result state = open_state_file(hot.kept.data(), &lib.reporting);
   // Configured either way; an unusable state file leaves the levels in
   // private memory, reported here once.
   if (state.lines != nullptr) {
     for (unsigned i = 0; i < line_count; ++i) {
       hot.kept[i] = std::atomic_ref<char>(state.lines[i]).load(std::memory_order_relaxed);
     }
-    lib.state_mapped = true;
+    lib.state_folder = lasting_copy(state.folder);
     lib.state_identity = state.identity;
-    char* const kept_folder = new char[folder.size() + 1];
-    std::memcpy(kept_folder, folder.c_str(), folder.size() + 1);
-    lib.state_folder = kept_folder;
   }
   hot.lines = state.lines != nullptr ? state.lines : hot.kept.data();
   lib.port_configured = true;

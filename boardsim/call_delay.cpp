@@ -9,7 +9,7 @@
 
 namespace boardsim {
 
-void call_delay::spin() const {
+void call_delay::called() {
   const std::uint64_t end = platform::monotonic_nanoseconds() + nanoseconds_;
   while (platform::monotonic_nanoseconds() < end) {
   }

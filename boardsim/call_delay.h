@@ -20,16 +20,10 @@ class call_delay final : public call_observer {
 
   void set_nanoseconds(std::uint64_t nanoseconds) { nanoseconds_ = nanoseconds; }
 
-  void declared_revision(const float*, int) override { spin(); }
-  void set_error_handling(int, int, int) override { spin(); }
-  void configured_port(int, int, int, int) override { spin(); }
-  void wrote_bit(int, int, int, int, int) override { spin(); }
-  void wrote_line(int, int) override { spin(); }
-  void process_ending() override {}
+  // Spins until the call has lasted that much longer.
+  void called() override;
 
  private:
-  void spin() const;
-
   std::uint64_t nanoseconds_ = 0;
 };
 

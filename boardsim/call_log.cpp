@@ -43,7 +43,7 @@ bool is_call_log(std::string_view head, bool whole) {
 
 bool call_log::open(const std::string& path, const char* function, std::string& error) {
   record_file file;
-  if (!open_for_append(path, is_call_log, file, error)) {
+  if (!open_record_file(path, false, is_call_log, file, error)) {
     return false;
   }
   lines_.attach(file, path, function);

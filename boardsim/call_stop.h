@@ -24,15 +24,7 @@ class call_stop final : public call_observer {
     remaining_ = after_calls;
   }
 
-  void declared_revision(const float*, int) override { count(); }
-  void set_error_handling(int, int, int) override { count(); }
-  void configured_port(int, int, int, int) override { count(); }
-  void wrote_bit(int, int, int, int, int) override { count(); }
-  void wrote_line(int, int) override { count(); }
-  void process_ending() override {}
-
- private:
-  void count() {
+  void called() override {
     if (remaining_ > 0 && --remaining_ == 0) {
       if (how_ == how::kill) {
         platform::kill_process();
@@ -42,6 +34,7 @@ class call_stop final : public call_observer {
     }
   }
 
+ private:
   how how_ = how::kill;
   std::uint64_t remaining_ = 0;
 };

@@ -151,10 +151,7 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   std::memcpy(header->magic, journal_magic, sizeof journal_magic);
   header->device = identity.device;
   header->index = identity.index;
-  // Kept until the journal is removed, at the very end of the process.
-  char* const copy = new char[journal_path.size() + 1];
-  std::memcpy(copy, journal_path.c_str(), journal_path.size() + 1);
-  made = {header, bytes + journal_records_at, created.handle, copy};
+  made = {header, bytes + journal_records_at, created.handle, lasting_copy(journal_path)};
   static_assert(offsetof(journal_header, status) + sizeof header->status == journal_records_at);
   return true;
 }

@@ -17,11 +17,7 @@ void record_buffer::put(const char* text, std::size_t size, const char* function
 
 void record_buffer::attach(const record_file& file, const std::string& path, const char* function) {
   file_ = file;
-  // Never freed: a report may name the file until the very end of the
-  // process, after static objects are gone.
-  char* const copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  path_ = copy;
+  path_ = lasting_copy(path);
   if (!file_.disk) {
     return;  // a pipe or a device: nothing to fold a journal into
   }
@@ -129,10 +125,7 @@ void record_buffer::divert(const char* function, const std::string& how_long) {
     report_condition(function, locked + ", and " + error + "; this process's records are dropped");
     return;
   }
-  // Never freed: a report may name it until the very end of the process.
-  char* const copy = new char[side_path.size() + 1];
-  std::memcpy(copy, side_path.c_str(), side_path.size() + 1);
-  side_path_ = copy;
+  side_path_ = lasting_copy(side_path);
   file_ = side;
   report_condition(function, locked + "; this process's records go to " + side_path);
   const std::string kept = std::move(*kept_);

@@ -169,32 +169,18 @@ bool same_file(const std::string& first, const std::string& second) {
          platform::look_up(second, other, size, missing) && one == other;
 }
 
-bool open_for_append(const std::string& path, ownership_check is_own, record_file& file,
-                     std::string& error) {
-  if (appended_count == appended.size()) {
+bool open_record_file(const std::string& path, bool alone, ownership_check is_own,
+                      record_file& file, std::string& error) {
+  if (!alone && appended_count == appended.size()) {
     error = "too many files";
     return false;
   }
   bool readable = false;
-  const file_handle handle = platform::open_records(path, false, readable, error);
+  const file_handle handle = platform::open_records(path, alone, readable, error);
   if (handle == platform::no_file) {
     return false;
   }
-  if (!check(handle, readable, false, is_own, error)) {
-    return refuse(handle);
-  }
-  appended[appended_count++] = handle;
-  return keep(handle, false, file);
-}
-
-bool open_for_writing(const std::string& path, ownership_check is_own, record_file& file,
-                      std::string& error) {
-  bool readable = false;
-  const file_handle handle = platform::open_records(path, true, readable, error);
-  if (handle == platform::no_file) {
-    return false;
-  }
-  for (std::size_t i = 0; i < appended_count; ++i) {
+  for (std::size_t i = 0; alone && i < appended_count; ++i) {
     if (same_file(handle, appended[i])) {
       error = "it is the log file too";
       return refuse(handle);
@@ -202,14 +188,18 @@ bool open_for_writing(const std::string& path, ownership_check is_own, record_fi
   }
   // Checked and emptied only once this process holds it alone: another
   // process's dump is never cut into.
-  if (!check(handle, readable, true, is_own, error)) {
+  if (!check(handle, readable, alone, is_own, error)) {
     return refuse(handle);
   }
-  if (platform::kind_of(handle) == platform::file_kind::disk && !platform::cut(handle, 0)) {
+  if (alone && platform::kind_of(handle) == platform::file_kind::disk &&
+      !platform::cut(handle, 0)) {
     error = platform::last_error();
     return refuse(handle);
   }
-  return keep(handle, true, file);
+  if (!alone) {
+    appended[appended_count++] = handle;
+  }
+  return keep(handle, alone, file);
 }
 
 namespace {

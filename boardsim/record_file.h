@@ -34,19 +34,16 @@ struct journal_header;
 using ownership_check = bool (*)(std::string_view head, bool whole);
 inline constexpr std::size_t head_size = 512;
 
-// Opening refuses, with the reason, what takes no records, a FIFO that no
-// process reads, the program's standard output or error, a file on disk
-// that cannot be read back (its content could not be checked) or that
-// holds something else, and a file another process uses for the other
-// purpose.
-// For appending, by any number of processes at once.
-bool open_for_append(const std::string& path, ownership_check is_own, record_file& file,
-                     std::string& error);
-// Created, or emptied, for this process alone: while another process holds
-// it this fails ("in use"), leaving the file as it is. Nor may it be a file
-// this process appends to.
-bool open_for_writing(const std::string& path, ownership_check is_own, record_file& file,
-                      std::string& error);
+// Opens path for appending by any number of processes at once (a log), or
+// alone: created or emptied for this process alone (a trace), which fails
+// ("in use") while another process holds it, leaving it as it is, and may
+// not be a file this process appends to. Refused, with the reason: what
+// takes no records, a FIFO that no process reads, the program's standard
+// output or error, a file on disk that cannot be read back (its content
+// could not be checked) or that holds something else, and a file another
+// process uses for the other purpose.
+bool open_record_file(const std::string& path, bool alone, ownership_check is_own,
+                      record_file& file, std::string& error);
 // A new file for this process's records alone, named path, a dot and the
 // process id (or a further number when that is taken), then suffix; where
 // none can be made beside path (a name such as /dev/fd/3, one too long for

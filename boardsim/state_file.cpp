@@ -43,29 +43,49 @@ state_file_result& unusable(state_file_result& result, const std::string& reason
 
 }  // namespace
 
+bool state_folder(std::string& folder, std::string& error) {
+  folder = platform::environment("BOARDSIM_DIR");
+  return !folder.empty() || platform::default_state_folder(folder, error);
+}
+
 std::string state_file_path(const std::string& folder) {
   return file_path(folder, state_file_name);
 }
 
-state_file_change state_file_changed(const std::string& folder,
-                                     const platform::file_identity& identity, std::uint64_t& size) {
-  bool missing = false;
+std::string state_file_lost(const std::string& folder, const platform::file_identity& identity,
+                            const std::string& levels) {
+  const std::string path = state_file_path(folder);
   platform::file_identity found;
-  if (!platform::look_up(state_file_path(folder), found, size, missing)) {
-    return missing ? state_file_change::removed : state_file_change::unknown;
+  std::uint64_t size = 0;
+  bool missing = false;
+  const char* what = nullptr;
+  if (!platform::look_up(path, found, size, missing)) {
+    what = missing ? "removed" : nullptr;
+  } else if (found != identity) {
+    what = "replaced";
+  } else if (size < line_count) {
+    what = "truncated";
+  } else if (size > line_count) {
+    // The levels are still its first bytes; what follows is another program's.
+    return "state file " + path + " was extended during the run to " + std::to_string(size) +
+           " bytes; its first 8 hold the levels this run left (" + levels +
+           "), and the next configuration replaces it all low";
   }
-  if (found != identity) {
-    return state_file_change::replaced;
-  }
-  return size == line_count  ? state_file_change::none
-         : size < line_count ? state_file_change::truncated
-                             : state_file_change::extended;
+  return what == nullptr
+             ? std::string()
+             : "state file " + path + " was " + what +
+                   " during the run; the levels this run left (" + levels + ") are not in it";
 }
 
-state_file_result open_state_file(const std::string& folder, const char* kept_levels,
-                                  const bool* reporting) {
+state_file_result open_state_file(const char* kept_levels, const bool* reporting) {
   state_file_result result;
   std::string error;
+  if (!state_folder(result.folder, error)) {
+    unusable(result, error);
+    result.code = code::state_folder_unusable;
+    return result;
+  }
+  const std::string& folder = result.folder;
   if (!make_private_folder(folder, error)) {
     unusable(result, "cannot use state folder " + folder + ": " + error);
     result.code = code::state_folder_unusable;

@@ -36,7 +36,7 @@ bool is_trace(std::string_view head, bool whole) {
 
 bool vcd_trace::open(const std::string& path, const char* function, std::string& error) {
   record_file file;
-  if (!open_for_writing(path, is_trace, file, error)) {
+  if (!open_record_file(path, true, is_trace, file, error)) {
     return false;
   }
   records_.attach(file, path, function);

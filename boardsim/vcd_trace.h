@@ -56,10 +56,6 @@ class vcd_trace final : public call_observer {
   // False, with the reason, when it cannot be opened.
   bool open(const std::string& path, const char* function, std::string& error);
 
-  void declared_revision(const float*, int) override {}
-  void set_error_handling(int, int, int) override {}
-  void configured_port(int, int, int, int) override {}
-  void wrote_bit(int, int, int, int, int) override {}
   void port_ready(const char* levels) override;
   void line_set(int line, int level) override;
   void wrote_line(int line, int level) override { line_set(line, level); }
