@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 
 #include "call_observer.h"
 
@@ -29,9 +28,12 @@ void record_buffer::attach(const record_file& file, const std::string& path, con
     file_.journals_of = nullptr;
   }
   std::string error;
+  room_ = journal_records_size;
   if (create_journal(path, file_, journal_, error)) {
     buffer_ = journal_.records;
   } else {
+    // Never freed, like the path: records may come until the very end.
+    buffer_ = new char[status_size + journal_records_size] + status_size;
     report_condition(function, std::string("cannot make the journal of ") + what_ + " " + path +
                                    ": " + error +
                                    "; records are gathered in memory, and a kill loses them");
@@ -43,66 +45,42 @@ void record_buffer::write_from_now_on(const char* function) {
   flush(function, end_wait_ms);
   remove_journal(journal_);
   buffer_ = in_memory_ + status_size;
+  room_ = buffer_size;
 }
 
 void record_buffer::flush(const char* function, int wait_ms) {
-  const std::size_t size = used_;
-  const bool kept = kept_ != nullptr && !kept_->empty();
-  if (write_failed_ || (size == 0 && !kept)) {
-    // nothing to write
-  } else if (kept) {
-    kept_->append(buffer_, size);
-    write_kept(kept_->data(), kept_->size(), function, wait_ms);
-  } else if (write_kept(buffer_, size, function, wait_ms)) {
-    flush_at_ = size + buffer_size;  // kept in the journal, tried again further on
+  if (!write_failed_ && used_ > 0 && kept(function, wait_ms)) {
+    flush_at_ = used_ + buffer_size;  // tried again further on
     return;
   }
-  // Appended, kept in memory for a held file, or dropped after a failure:
-  // the journal holds none of them any more.
+  // Appended, or dropped after a failure: the journal holds none of them
+  // any more.
   used_ = 0;
   flush_at_ = buffer_size;
   std::atomic_ref<std::uint64_t>(status()).store(0, std::memory_order_release);
 }
 
-// Writes data (the buffer, or the kept records with the buffer after them),
-// or keeps it while another process holds the file: in the journal, where
-// the buffer is (true), or in memory.
-bool record_buffer::write_kept(const char* data, std::size_t size, const char* function,
-                               int wait_ms) {
+// Appends the buffer to the file; true when it is kept instead, while
+// another process holds the file and there is room.
+bool record_buffer::kept(const char* function, int wait_ms) {
   std::string error;
   // The journal is marked while its own records are appended to the file
   // it was made for.
-  journal_header* const mark = data == buffer_ && side_path_ == nullptr ? journal_.header : nullptr;
-  switch (append_records(file_, data, size, wait_ms, error, mark)) {
+  journal_header* const mark = side_path_ == nullptr ? journal_.header : nullptr;
+  switch (append_records(file_, buffer_, used_, wait_ms, error, mark)) {
     case append_result::written:
-      if (kept_ != nullptr) {
-        kept_->clear();
-      }
       return false;
     case append_result::busy:
-      if (mark != nullptr && wait_ms == 0 && size + buffer_size <= journal_records_size) {
+      if (wait_ms == 0 && used_ + buffer_size <= room_) {
         return true;
       }
-      if (kept_ == nullptr) {
-        // Never freed, like the path: records may come until the very end.
-        kept_ = new std::string;
-      }
-      if (data != kept_->data()) {
-        kept_->assign(data, size);
-      }
-      if (wait_ms > 0) {
-        divert(function, "for more than " + std::to_string(end_wait_ms / 1000) +
-                             " s at the end of the process");
-      } else if (kept_->size() >= kept_limit) {
-        divert(function, "while " + std::to_string(kept_limit >> 20U) +
-                             " MiB of this process's records waited");
-      }
-      return false;
+      divert(function, wait_ms > 0 ? "for more than " + std::to_string(end_wait_ms / 1000) +
+                                         " s at the end of the process"
+                                   : "while " + std::to_string(kept_limit >> 20U) +
+                                         " MiB of this process's records waited");
+      return !write_failed_ && kept(function, 0);
     case append_result::failed:
       break;
-  }
-  if (kept_ != nullptr) {
-    kept_->clear();
   }
   write_failed_ = true;
   report_condition(function, std::string("cannot write ") + what_ + " " +
@@ -120,7 +98,6 @@ void record_buffer::divert(const char* function, const std::string& how_long) {
   const std::string locked = std::string("cannot append to ") + what_ + " " + path_ +
                              ": another process has held it " + how_long;
   if (!create_side_file(path_, "", side_path, side, error)) {
-    kept_->clear();
     write_failed_ = true;
     report_condition(function, locked + ", and " + error + "; this process's records are dropped");
     return;
@@ -128,9 +105,6 @@ void record_buffer::divert(const char* function, const std::string& how_long) {
   side_path_ = lasting_copy(side_path);
   file_ = side;
   report_condition(function, locked + "; this process's records go to " + side_path);
-  const std::string kept = std::move(*kept_);
-  kept_->clear();
-  write_kept(kept.data(), kept.size(), function, 0);
 }
 
 }  // namespace boardsim

@@ -2,10 +2,10 @@
 // file mapped into memory, which outlives a kill; in memory where none can
 // be made, or for a pipe or device) and appended whole when the buffer fills
 // and at the normal end of the process; from then on every record is
-// written at once. The run never waits for another
-// process's turn on the file: records that find it held are kept, and past
-// kept_limit, or end_wait_ms at the end, go to a side file, reported once.
-// A failed write is reported once and later records are dropped.
+// written at once. The run never waits for another process's turn on the
+// file: records that find it held are kept, and past kept_limit, or
+// end_wait_ms at the end, go to a side file, reported once. A failed write
+// is reported once and later records are dropped.
 #pragma once
 
 #include <atomic>
@@ -61,24 +61,25 @@ class record_buffer {
 
   void flush(const char* function) { flush(function, write_at_once_ ? end_wait_ms : 0); }
   void flush(const char* function, int wait_ms);
+  bool kept(const char* function, int wait_ms);
   void divert(const char* function, const std::string& how_long);
-  bool write_kept(const char* data, std::size_t size, const char* function, int wait_ms);
 
   const char* what_;
   const char* path_ = "";            // kept for the life of the process
   const char* side_path_ = nullptr;  // the side file once records go there
   record_file file_;
   std::size_t used_ = 0;
-  // Where the next append is tried: a buffer further on while the journal
-  // keeps the records that wait for another process's turn.
+  // Where the next append is tried: a buffer further on while the records
+  // wait for another process's turn.
   std::size_t flush_at_ = buffer_size;
-  // The journal's records, or in_memory_'s; either way the records'
-  // length (the journal's status) is the eight bytes before them.
+  // The journal's records, or memory's (room for the kept ones too where a
+  // file on disk has no journal); either way the records' length (the
+  // journal's status) is the eight bytes before them.
   char* buffer_ = in_memory_ + status_size;
+  std::size_t room_ = buffer_size;
   journal journal_;
   bool write_at_once_ = false;
   bool write_failed_ = false;
-  std::string* kept_ = nullptr;  // records waiting for the file's lock
   alignas(std::uint64_t) char in_memory_[status_size + buffer_size] = {};
 };
 

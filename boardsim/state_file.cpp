@@ -103,10 +103,10 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
     bool missing = false;
     std::uint64_t size = 0;
     char* lines = nullptr;
+    bool created = false;
     const platform::file_handle file = platform::open_existing(shown_path, missing, error);
     if (file == platform::no_file && missing) {
-      bool created = false;
-      if (!create_file_whole(folder, state_file_name, all_low, created, error)) {
+      if (!put_file_whole(folder, state_file_name, all_low, false, created, error)) {
         return unusable(result, error);
       }
       continue;
@@ -145,7 +145,7 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
       platform::unmap(lines, line_count);
       malformed = "character " + std::to_string(bad) + " is neither '0' nor '1'";
     }
-    if (!replace_file_whole(folder, state_file_name, all_low, error)) {
+    if (!put_file_whole(folder, state_file_name, all_low, true, created, error)) {
       return unusable(
           result, "state file " + shown_path + " is malformed (" + malformed + ") and " + error);
     }

@@ -101,32 +101,18 @@ bool make_private_folder(const std::string& folder, std::string& error) {
   return true;
 }
 
-bool create_file_whole(const std::string& folder, const char* name, std::string_view content,
-                       bool& created, std::string& error) {
+bool put_file_whole(const std::string& folder, const char* name, std::string_view content,
+                    bool replace, bool& created, std::string& error) {
   std::string temporary;
   if (!write_temporary(folder, name, content, temporary, error)) {
     return false;
   }
-  // Never over a file that another process created meanwhile.
+  // Without replace, never over a file that another process created meanwhile.
   const std::string path = file_path(folder, name);
   bool exists = false;
-  created = platform::place(temporary, path, false, exists, error);
-  if (!created && !exists) {
-    error = "cannot create " + path + ": " + error;
-  }
-  return created || exists;
-}
-
-bool replace_file_whole(const std::string& folder, const char* name, std::string_view content,
-                        std::string& error) {
-  std::string temporary;
-  if (!write_temporary(folder, name, content, temporary, error)) {
-    return false;
-  }
-  const std::string path = file_path(folder, name);
-  bool exists = false;
-  if (!platform::place(temporary, path, true, exists, error)) {
-    error = "cannot replace " + path + ": " + error;
+  created = platform::place(temporary, path, replace, exists, error);
+  if (!created && (replace || !exists)) {
+    error = (replace ? "cannot replace " : "cannot create ") + path + ": " + error;
     return false;
   }
   return true;
