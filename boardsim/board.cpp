@@ -213,7 +213,9 @@ int initialise(const char* function) {
   return result;
 }
 
-int check_board(const char* function, int board, bool& reported_absent) {
+// The board and the port of a call; an absent board is reported once for
+// each function that finds it.
+int check_port(const char* function, int board, int port, bool& reported_absent) {
   if (board != the_board) {
     return fault(function, code::bad_board,
                  "board " + std::to_string(board) + " does not exist (only board 0)");
@@ -222,10 +224,6 @@ int check_board(const char* function, int board, bool& reported_absent) {
     return fault(function, code::no_board, "no board 0 (BOARDSIM_FAULT=noboard)",
                  !std::exchange(reported_absent, true));
   }
-  return code::ok;
-}
-
-int check_port(const char* function, int port) {
   if (port != the_port) {
     return fault(function, code::bad_port,
                  "port " + std::to_string(port) + " is not a port of board 0 (only port 10)");
@@ -245,10 +243,7 @@ inline void set_line(char* lines, int bit, int level) {
 int bit_out_result(int board, int port, int bit, int level) {
   constexpr const char* function = "cbDBitOut";
   const int setup = initialise(function);
-  if (const int c = check_board(function, board, lib.reported_write_no_board)) {
-    return c;
-  }
-  if (const int c = check_port(function, port)) {
+  if (const int c = check_port(function, board, port, lib.reported_write_no_board)) {
     return c;
   }
   if (bit < 0 || static_cast<unsigned>(bit) >= line_count) {
@@ -261,8 +256,7 @@ int bit_out_result(int board, int port, int bit, int level) {
   }
   if (!lib.port_configured) {
     return fault(function, code::port_not_configured,
-                 "port 10 is not configured (call cbDConfigPort(0, 10, 1) "
-                 "first)");
+                 "port 10 is not configured (call cbDConfigPort(0, 10, 1) first)");
   }
   set_line(hot.lines, bit, level);
   notify_observers([&](call_observer& o) { o.line_set(bit, level); });
@@ -337,10 +331,7 @@ void check_state_file_kept() {
 int config_port_result(int board, int port, int direction) {
   constexpr const char* function = "cbDConfigPort";
   const int setup = initialise(function);
-  if (const int c = check_board(function, board, lib.reported_config_no_board)) {
-    return c;
-  }
-  if (const int c = check_port(function, port)) {
+  if (const int c = check_port(function, board, port, lib.reported_config_no_board)) {
     return c;
   }
   if (direction != output_direction) {

@@ -55,9 +55,9 @@ std::vector<leftover> journals_of(const std::string& path,
       }
       leftover one{file_path(where, name)};
       bool missing = false;
-      std::string error;
+      bool dangling = false;
       std::size_t got = 0;
-      one.handle = platform::open_existing(one.path, missing, error);
+      one.handle = platform::open_existing(one.path, missing, dangling);
       if (platform::read_at(one.handle, 0, reinterpret_cast<char*>(&one.header), sizeof one.header,
                             got) &&
           got == sizeof one.header && is_journal_header(one.header) &&

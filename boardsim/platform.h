@@ -67,8 +67,8 @@ file_handle open_records(const std::string& path, bool alone, bool& readable, st
 file_handle create_new(const std::string& path, bool private_file, bool& exists);
 void close_file(file_handle file);
 // An existing file, for reading and writing; missing tells that there is
-// none. error names path.
-file_handle open_existing(const std::string& path, bool& missing, std::string& error);
+// none, dangling that the name is a symbolic link to nothing.
+file_handle open_existing(const std::string& path, bool& missing, bool& dangling);
 file_kind kind_of(file_handle file);
 bool identity_of(file_handle file, file_identity& identity);
 // size bytes of the file mapped shared and writable: stores reach the file

@@ -84,9 +84,7 @@ bool default_state_folder(std::string& folder, std::string& error) {
     folder = file_path(home, ".local/state/boardsim");
     return true;
   }
-  error =
-      "no state folder: BOARDSIM_DIR, XDG_STATE_HOME and HOME are unset "
-      "or empty";
+  error = "no state folder: BOARDSIM_DIR, XDG_STATE_HOME and HOME are unset or empty";
   return false;
 }
 
@@ -108,24 +106,17 @@ bool make_folder(const std::string& path, bool& exists) {
   return made;
 }
 
-file_handle open_existing(const std::string& path, bool& missing, std::string& error) {
+file_handle open_existing(const std::string& path, bool& missing, bool& dangling) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
   const int fd = above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-  missing = false;
-  if (fd >= 0) {
-    return fd;
-  }
   const int open_error = errno;
   struct stat link {};
-  if (open_error == ENOENT && ::fstatat(AT_FDCWD, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(link.st_mode)) {
-    // Creating the file would find the name taken, over and over.
-    error = path + " is a symbolic link to a file that does not exist";
-  } else {
-    missing = open_error == ENOENT;
-    error = "cannot open " + path + ": " + error_text(open_error);
-  }
-  return no_file;
+  dangling = fd < 0 && open_error == ENOENT &&
+             ::fstatat(AT_FDCWD, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(link.st_mode);
+  missing = fd < 0 && open_error == ENOENT && !dangling;
+  errno = open_error;
+  return fd < 0 ? no_file : fd;
 }
 
 bool identity_of(file_handle file, file_identity& identity) {

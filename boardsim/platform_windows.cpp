@@ -198,19 +198,15 @@ bool make_folder(const std::string& path, bool& exists) {
   return made;
 }
 
-file_handle open_existing(const std::string& path, bool& missing, std::string& error) {
+file_handle open_existing(const std::string& path, bool& missing, bool& dangling) {
   // Other processes may read, write, map, replace or delete the file
   // meanwhile, as on POSIX systems.
   const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const DWORD open_error = ::GetLastError();
-  missing = file == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND;
-  if (file == INVALID_HANDLE_VALUE) {
-    error = "cannot open " + path + ": " + error_text(open_error);
-    return no_file;
-  }
-  return reinterpret_cast<file_handle>(file);
+  missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  dangling = false;
+  return file == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<file_handle>(file);
 }
 
 bool identity_of(file_handle file, file_identity& identity) {

@@ -31,13 +31,10 @@ std::size_t first_bad_character(char* lines) {
   return line_count;
 }
 
-std::string kept_in_process(const std::string& reason) {
-  return reason + "; levels are kept in this process only";
-}
-
-state_file_result& unusable(state_file_result& result, const std::string& reason) {
-  result.code = code::state_file_unusable;
-  result.message = kept_in_process(reason);
+state_file_result& unusable(state_file_result& result, const std::string& reason,
+                            int fault = code::state_file_unusable) {
+  result.code = fault;
+  result.message = reason + "; levels are kept in this process only";
   return result;
 }
 
@@ -80,22 +77,18 @@ std::string state_file_lost(const std::string& folder, const platform::file_iden
 state_file_result open_state_file(const char* kept_levels, const bool* reporting) {
   state_file_result result;
   std::string error;
-  if (!state_folder(result.folder, error)) {
-    unusable(result, error);
-    result.code = code::state_folder_unusable;
-    return result;
-  }
   const std::string& folder = result.folder;
+  if (!state_folder(result.folder, error)) {
+    return unusable(result, error, code::state_folder_unusable);
+  }
   if (!make_private_folder(folder, error)) {
-    unusable(result, "cannot use state folder " + folder + ": " + error);
-    result.code = code::state_folder_unusable;
-    return result;
+    return unusable(result, "cannot use state folder " + folder + ": " + error,
+                    code::state_folder_unusable);
   }
   const std::string shown_path = state_file_path(folder);
-  const std::string truncated_report =
-      report_line("cbDBitOut", "state file " + shown_path +
-                                   " was truncated during the run; "
-                                   "levels are kept in this process only");
+  const std::string truncated_report = report_line(
+      "cbDBitOut", "state file " + shown_path +
+                       " was truncated during the run; levels are kept in this process only");
   std::string malformed;  // what was wrong with the file, once replaced
   // Each round either maps a good file or changes the file; another process
   // may be creating or replacing it at the same time, so allow a few.
@@ -104,7 +97,8 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
     std::uint64_t size = 0;
     char* lines = nullptr;
     bool created = false;
-    const platform::file_handle file = platform::open_existing(shown_path, missing, error);
+    bool dangling = false;
+    const platform::file_handle file = platform::open_existing(shown_path, missing, dangling);
     if (file == platform::no_file && missing) {
       if (!put_file_whole(folder, state_file_name, all_low, false, created, error)) {
         return unusable(result, error);
@@ -112,6 +106,9 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
       continue;
     }
     if (file == platform::no_file) {
+      // A link to nothing: creating the file would find the name taken, over and over.
+      error = dangling ? shown_path + " is a symbolic link to a file that does not exist"
+                       : "cannot open " + shown_path + ": " + platform::last_error();
       return unusable(result, "cannot use state file: " + error);
     }
     if (platform::kind_of(file) != platform::file_kind::disk) {
