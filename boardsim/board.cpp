@@ -1,8 +1,7 @@
-// The simulated board: board 0 with output port 10 of eight lines, whose
-// levels live in a state file (see state_file.h), with an optional call
-// log, trace and call delay (the observers), and the fault reporting of the
-// board maker's library. Calls are expected from one thread at a time, as
-// the programs make them.
+// The simulated board: board 0 with output port 10 of eight lines, whose levels live in a
+// state file (state_file.h), with an optional call log, trace, call delay and stop (the
+// observers), and the fault reporting of the board maker's library. Calls are expected from
+// one thread at a time, as the programs make them.
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -34,10 +33,9 @@ constexpr int the_port = stepper_port::port;
 constexpr int output_direction = 1;
 constexpr unsigned line_count = stepper_port::line_count;
 
-// What every cbDBitOut reads. lines is set once port 10 is configured on a
-// present board; observed once any observer is attached. kept holds the
-// levels too, so that a run whose state file another program truncates
-// goes on with them.
+// What every cbDBitOut reads. lines is set once port 10 is configured on a present board;
+// observed once any observer is attached. kept holds the levels too, so that a run whose
+// state file another program truncates goes on with them.
 struct hot_state {
   char* lines = nullptr;
   bool observed = false;
@@ -130,9 +128,8 @@ void announce() {
                                       ", no table moves; " + levels);
 }
 
-// Why path may not take records, whatever it holds now: it is the state
-// file, or the calibration that the programs read from the current folder.
-// Null when it may.
+// Why path may not take records, whatever it holds now: it is the state file, or the
+// calibration that the programs read from the current folder. Null when it may.
 const char* not_for_records(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name =
@@ -169,9 +166,9 @@ int open_recorder(const char* function, const char* variable, Recorder& recorder
                    (refusal != nullptr ? refusal : error) + "; " + consequence);
 }
 
-// Reads the environment on the first call of any function. Returns the code
-// of the first fault found on the way (a log or trace that cannot be
-// opened), which that one call returns if it has no fault of its own.
+// Reads the environment on the first call of any function. Returns the code of the first
+// fault found on the way (a log or trace that cannot be opened), which that one call
+// returns if it has no fault of its own.
 int initialise(const char* function) {
   if (lib.initialised) {
     return code::ok;
@@ -315,8 +312,7 @@ void report_condition(const char* function, std::string_view message) {
 
 namespace {
 
-// Reported once, at the end. (A truncation that made a write fault was
-// reported then.)
+// Reported once, at the end (a truncation that made a write fault was reported then).
 void check_state_file_kept() {
   if (lib.state_folder == nullptr || platform::mapping_lost()) {
     return;
@@ -360,16 +356,12 @@ int config_port_result(int board, int port, int direction) {
   return setup;
 }
 
-// Its destructor runs at every normal end of the process (return from
-// main, exit()): observers write out what they hold and from then on write
-// each record at once, and a state file that another program changed is
-// reported. The library is initialised before the program, so this runs
-// after the program's static destructors and atexit handlers, whose calls
-// are recorded too.
+// Its destructor runs at every normal end of the process (return from main, exit()):
+// observers write out what they hold and from then on write each record at once, and a
+// state file that another program changed is reported. The library is initialised before
+// the program, so this runs after the program's static destructors and atexit handlers,
+// whose calls are recorded too.
 struct end_of_process {
-  constexpr end_of_process() = default;
-  end_of_process(const end_of_process&) = delete;
-  end_of_process& operator=(const end_of_process&) = delete;
   ~end_of_process() {
     notify_observers([](call_observer& o) { o.process_ending(); });
     check_state_file_kept();
@@ -408,9 +400,9 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
                   [&](call_observer& o) { o.configured_port(board, port, direction, result); });
 }
 
-// The valid write to a configured port, while nothing observes the calls,
-// is these compares and two byte stores: the kept copy, then the state
-// file's mapping (or the kept copy again when the state file is unusable).
+// The valid write to a configured port, while nothing observes the calls, is these compares
+// and two byte stores: the kept copy, then the state file's mapping (or the kept copy again
+// when the state file is unusable).
 DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
   if (lines != nullptr && board == the_board && port == the_port &&
