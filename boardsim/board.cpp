@@ -1,7 +1,7 @@
-// The simulated board: board 0 with output port 10 of eight lines, whose levels live in a
-// state file (state_file.h), with an optional call log, trace, call delay and stop (the
-// observers), and the fault reporting of the board maker's library. Calls are expected from
-// one thread at a time, as the programs make them.
+// The simulated board: board 0 with output port 10 of eight lines, whose levels live in a state
+// file (state_file.h), with an optional call log, trace, call delay and stop (the observers), and
+// the fault reporting of the board maker's library. Calls are expected from one thread at a time,
+// as the programs make them.
 #include <array>
 #include <atomic>
 #include <cstdlib>
@@ -33,9 +33,9 @@ constexpr int the_port = stepper_port::port;
 constexpr int output_direction = 1;
 constexpr unsigned line_count = stepper_port::line_count;
 
-// What every cbDBitOut reads. lines is set once port 10 is configured on a present board;
-// observed once any observer is attached. kept holds the levels too, so that a run whose
-// state file another program truncates goes on with them.
+// What every cbDBitOut reads. lines is set once port 10 is configured on a present board; observed
+// once any observer is attached. kept holds the levels too, so that a run whose state file another
+// program truncates goes on with them.
 struct hot_state {
   char* lines = nullptr;
   bool observed = false;
@@ -51,15 +51,15 @@ struct library_state {
   bool port_configured = false;
   bool reported_config_no_board = false;
   bool reported_write_no_board = false;
-  // The state file mapped, to notice at the end whether another program
-  // replaced or removed it meanwhile; no folder while none is mapped.
+  // The state file mapped, to notice at the end whether another program replaced or removed it
+  // meanwhile; no folder while none is mapped.
   const char* state_folder = nullptr;
   platform::file_identity state_identity;
 };
 constinit library_state lib;
 
-// The log, the trace, the call delay and the stop, in that order: a call is
-// recorded before the stop ends the process.
+// The log, the trace, the call delay and the stop, in that order: a call is recorded before the
+// stop ends the process.
 constinit std::array<call_observer*, 4> observers = {};
 constinit std::size_t observer_count = 0;
 
@@ -69,15 +69,15 @@ constinit call_delay the_delay;
 constinit call_stop the_stop;
 
 void print_report(const char* function, std::string_view message) {
-  // Straight to the file, past the C library (on Windows its text mode): the
-  // lines end in "\n" everywhere.
+  // Straight to the file, past the C library (on Windows its text mode): the lines end in "\n"
+  // everywhere.
   const std::string line = report_line(function, message);
   const platform::quiet_writes quiet;
   platform::write_all(platform::standard_stream(2), line.data(), line.size());
 }
 
-// A fault of the current call: reported when reporting is on (unless
-// already reported, for conditions that last). The call returns code.
+// A fault of the current call: reported when reporting is on (unless already reported, for
+// conditions that last). The call returns code.
 int fault(const char* function, int code, std::string_view message, bool report = true) {
   if (report) {
     report_condition(function, message);
@@ -105,8 +105,8 @@ void notify_observers(Notify notify) {
   }
 }
 
-// The end of every call: the observers record it with its result, then a
-// fault ends the process when handling asks for it, its record written.
+// The end of every call: the observers record it with its result, then a fault ends the process
+// when handling asks for it, its record written.
 template <typename Record>
 int conclude(int result, Record record) {
   notify_observers(record);
@@ -116,8 +116,8 @@ int conclude(int result, Record record) {
   return result;
 }
 
-// Says which library this is and where the levels go, whether or not
-// faults are reported: the first line the library prints.
+// Says which library this is and where the levels go, whether or not faults are reported: the first
+// line the library prints.
 void announce() {
   std::string folder;
   std::string error;
@@ -128,8 +128,8 @@ void announce() {
                                       ", no table moves; " + levels);
 }
 
-// Why path may not take records, whatever it holds now: it is the state file, or the
-// calibration that the programs read from the current folder. Null when it may.
+// Why path may not take records, whatever it holds now: it is the state file, or the calibration
+// that the programs read from the current folder. Null when it may.
 const char* not_for_records(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name =
@@ -146,8 +146,8 @@ const char* not_for_records(const std::string& path) {
   return nullptr;
 }
 
-// Opens the log or the trace that variable names, if any, and attaches it.
-// Returns fault_code, reported, when it cannot take the records.
+// Opens the log or the trace that variable names, if any, and attaches it. Returns fault_code,
+// reported, when it cannot take the records.
 template <typename Recorder>
 int open_recorder(const char* function, const char* variable, Recorder& recorder, int fault_code,
                   const char* kind, const char* consequence) {
@@ -166,9 +166,8 @@ int open_recorder(const char* function, const char* variable, Recorder& recorder
                    (refusal != nullptr ? refusal : error) + "; " + consequence);
 }
 
-// Reads the environment on the first call of any function. Returns the code of the first
-// fault found on the way (a log or trace that cannot be opened), which that one call
-// returns if it has no fault of its own.
+// Reads the environment on the first call of any function. Returns the code of the first fault
+// found on the way (a log or trace that cannot be opened), which that call returns unless it fails.
 int initialise(const char* function) {
   if (lib.initialised) {
     return code::ok;
@@ -210,8 +209,7 @@ int initialise(const char* function) {
   return result;
 }
 
-// The board and the port of a call; an absent board is reported once for
-// each function that finds it.
+// The board and the port of a call; an absent board is reported once by each function.
 int check_port(const char* function, int board, int port, bool& reported_absent) {
   if (board != the_board) {
     return fault(function, code::bad_board,
@@ -235,8 +233,8 @@ inline void set_line(char* lines, int bit, int level) {
   std::atomic_ref<char>(lines[bit]).store(value, std::memory_order_relaxed);
 }
 
-// Every cbDBitOut that is not a plain valid write: the first call, faulty
-// calls, writes before configuration, and all writes while observed.
+// Every cbDBitOut that is not a plain valid write: the first call, faulty calls, writes before
+// configuration, and all writes while observed.
 int bit_out_result(int board, int port, int bit, int level) {
   constexpr const char* function = "cbDBitOut";
   const int setup = initialise(function);
@@ -260,8 +258,8 @@ int bit_out_result(int board, int port, int bit, int level) {
   return setup;
 }
 
-// A valid write while the calls are observed, the port configured. The
-// log alone, the common case, is called directly.
+// A valid write while observed, the port configured. The log alone, the common case, is called
+// directly.
 [[gnu::noinline]] void observe_line_write(int bit, int level) {
   if (observer_count == 1 && observers[0] == &the_log) {
     the_log.wrote_line(bit, level);
@@ -338,8 +336,8 @@ int config_port_result(int board, int port, int direction) {
     return setup;  // already mapped: the levels stay as they are
   }
   const state_file_result state = open_state_file(hot.kept.data(), &lib.reporting);
-  // Configured either way; an unusable state file leaves the levels in
-  // private memory, reported here once.
+  // Configured either way; an unusable state file leaves the levels in private memory, reported
+  // here once.
   if (state.lines != nullptr) {
     for (unsigned i = 0; i < line_count; ++i) {
       hot.kept[i] = std::atomic_ref<char>(state.lines[i]).load(std::memory_order_relaxed);
@@ -356,11 +354,10 @@ int config_port_result(int board, int port, int direction) {
   return setup;
 }
 
-// Its destructor runs at every normal end of the process (return from main, exit()):
-// observers write out what they hold and from then on write each record at once, and a
-// state file that another program changed is reported. The library is initialised before
-// the program, so this runs after the program's static destructors and atexit handlers,
-// whose calls are recorded too.
+// Its destructor runs at every normal end of the process (return from main, exit()): observers
+// write out what they hold and from then on write each record at once, and a state file that
+// another program changed is reported. The library is initialised before the program, so this runs
+// after the program's static destructors and atexit handlers, whose calls are recorded too.
 struct end_of_process {
   ~end_of_process() {
     notify_observers([](call_observer& o) { o.process_ending(); });
@@ -400,9 +397,8 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
                   [&](call_observer& o) { o.configured_port(board, port, direction, result); });
 }
 
-// The valid write to a configured port, while nothing observes the calls, is these compares
-// and two byte stores: the kept copy, then the state file's mapping (or the kept copy again
-// when the state file is unusable).
+// The valid write to a configured port, while nothing observes the calls, is these compares and two
+// byte stores: the kept copy, then the state file's mapping (or the kept copy again without one).
 DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
   if (lines != nullptr && board == the_board && port == the_port &&

@@ -15,15 +15,14 @@ char* put_text(char* out, std::string_view text) {
   return out + text.size();
 }
 
-// " " and the decimal number; to_chars needs no locale and no format
-// string, which keeps a logged write cheap.
+// " " and the decimal number; to_chars needs no locale nor format string: a logged write is cheap.
 char* put_number(char* out, int value) {
   *out++ = ' ';
   return std::to_chars(out, out + 11, value).ptr;
 }
 
-// Whether a file starts like a call log: its first line names one of the
-// four functions. Anything else is not this library's to append to.
+// Whether a file starts like a call log: its first line names one of the four functions. Anything
+// else is not this library's to append to.
 bool is_call_log(std::string_view head, bool whole) {
   const std::size_t end = head.find('\n');
   if (end == std::string_view::npos && !whole) {
@@ -72,8 +71,8 @@ void call_log::end_line(char* out, int result, const char* function) {
 void call_log::declared_revision(const float* revision, int result) {
   constexpr const char* function = "cbDeclareRevision";
   char* out = put_text(lines_.reserve(longest_line, function), "cbDeclareRevision ");
-  // The shortest text that reads back as the same float, in %g style: 6.1F
-  // is "6.1", not "6.0999999".
+  // The shortest text that reads back as the same float, in %g style: 6.1F is "6.1", not
+  // "6.0999999".
   out = revision == nullptr
             ? put_text(out, "null")
             : std::to_chars(out, out + 32, *revision, std::chars_format::general).ptr;

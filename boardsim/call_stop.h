@@ -1,7 +1,6 @@
-// BOARDSIM_FAULT=kill:N and interrupt:N: the process is ended by SIGKILL
-// (on Windows TerminateProcess), or sent SIGINT (Ctrl-C), right after its
-// call N has acted and been recorded, so that tests can stop a program at a
-// call of their choosing.
+// BOARDSIM_FAULT=kill:N and interrupt:N: the process is ended by SIGKILL (on Windows
+// TerminateProcess), or sent SIGINT (Ctrl-C), right after its call N has acted and been recorded,
+// so that tests can stop a program at a call of their choosing.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +38,7 @@ class call_stop final : public call_observer {
   std::uint64_t remaining_ = 0;
 };
 
-// "kill:N" or "interrupt:N", N a whole number from 1: what and after which
-// call. Empty for anything else.
+// "kill:N" or "interrupt:N", N a whole number from 1: what and after which call; else empty.
 struct call_stop_setting {
   call_stop::how stop;
   std::uint64_t after_calls;

@@ -1,5 +1,5 @@
-// The journal's rules over platform.h: where it is made, how a dead
-// process's journal is folded into its file without a gap or a repeat.
+// The journal's rules over platform.h: where it is made, how a dead process's journal is folded
+// into its file without a gap or a repeat.
 #include "journal.h"
 
 #include <algorithm>
@@ -34,8 +34,8 @@ struct leftover {
   bool marked() const { return (header.status & journal_appending) != 0; }
 };
 
-// The journals of the file of identity, open: named after path beside it,
-// and after "log" in the state folder; each checked by its header.
+// The journals of the file of identity, open: named after path beside it, and after "log" in the
+// state folder; each checked by its header.
 std::vector<leftover> journals_of(const std::string& path,
                                   const platform::file_identity& identity) {
   std::vector<leftover> found;
@@ -71,8 +71,8 @@ std::vector<leftover> journals_of(const std::string& path,
   return found;
 }
 
-// The length of the records that an append cut short by a kill already put
-// at from: as many whole records as the file holds of them there.
+// The length of the records that an append cut short by a kill already put at from: as many whole
+// records as the file holds of them there.
 std::size_t already_there(platform::file_handle file, std::uint64_t from,
                           const std::string& records) {
   std::string there(records.size(), '\0');
@@ -101,8 +101,8 @@ void settle(record_file& file, const leftover& one, bool fold) {
     std::uint64_t size = 0;
     if (one.marked() && platform::size_of(file.handle, size) && header.appending_from <= size &&
         !platform::cut(file.handle, header.appending_from)) {
-      // A file that cannot be cut (append-only) keeps what the cut append
-      // wrote: only the records after it go in.
+      // A file that cannot be cut (append-only) keeps what the cut append wrote: only the records
+      // after it go in.
       skip = already_there(file.handle, header.appending_from, records);
     }
     write_whole(file, records.data() + skip, records.size() - skip, error, nullptr);
@@ -123,8 +123,7 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   char* bytes = nullptr;
   bool reserved = false;
   {
-    // Past the file-size limit the reservation fails rather than end the
-    // process.
+    // Past the file-size limit the reservation fails rather than end the process.
     const platform::quiet_writes quiet;
     reserved = platform::reserve_space(created.handle, journal_size);
   }

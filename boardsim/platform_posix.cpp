@@ -1,10 +1,8 @@
-// The POSIX system calls of the simulated board (see platform.h): the
-// environment, folders, the mapped state file, open files and their locks,
-// the clock. No rule of the library lives here.
+// The POSIX system calls of the simulated board (see platform.h): the environment, folders, the
+// mapped state file, open files and their locks, the clock. No rule of the library lives here.
 //
-// A file's status is read with fstatat(), never stat(), lstat() or fstat():
-// the library works as the process ends too, when a preloaded library that
-// replaces those (libfaketime) may already be gone.
+// A file's status is read with fstatat(), never stat(), lstat() or fstat(): the library works as
+// the process ends too, when a preloaded library replacing those (libfaketime) may be gone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -28,9 +26,8 @@ namespace {
 
 std::string error_text(int error_number) { return std::generic_category().message(error_number); }
 
-// fd moved to a descriptor above standard input, output and error: with
-// one of them closed at start, the program's own output would land in the
-// file.
+// fd moved to a descriptor above standard input, output and error: with one of them closed at
+// start, the program's own output would land in the file.
 int above_standard(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) {
     return fd;
@@ -72,8 +69,7 @@ std::string environment(const char* name) {
 }
 
 bool default_state_folder(std::string& folder, std::string& error) {
-  // A relative XDG_STATE_HOME is not valid and is ignored, as the XDG
-  // base-folder rules say.
+  // A relative XDG_STATE_HOME is not valid and is ignored, as the XDG base-folder rules say.
   const std::string state_home = environment("XDG_STATE_HOME");
   if (!state_home.empty() && state_home.front() == '/') {
     folder = file_path(state_home, "boardsim");
@@ -159,9 +155,9 @@ bool folder_entries(const std::string& folder, std::vector<std::string>& names) 
 
 std::string last_error() { return error_text(errno); }
 
-// A FIFO is taken only while a process reads it: opened for writing alone
-// with O_NONBLOCK, one without a reader is refused instead of waited for
-// (open() would block until a reader came, forever if none does).
+// A FIFO is taken only while a process reads it: opened for writing alone with O_NONBLOCK, one
+// without a reader is refused instead of waited for (open() would block until a reader came,
+// forever if none does).
 file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error) {
   constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   readable = true;
@@ -231,10 +227,9 @@ file_kind kind_of(file_handle file) {
 
 file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
 
-// Open file description locks far past any end of file, apart from the
-// appenders' flock(): a log holds one byte of the marked range (its own), a
-// trace the whole range, so a trace and a log on one file never both get
-// it, in any order, while logs share a file freely.
+// Open file description locks far past any end of file, apart from the appenders' flock(): a log
+// holds one byte of the marked range (its own), a trace the whole range, so a trace and a log on
+// one file never both get it, in any order, while logs share a file freely.
 #if defined(F_OFD_SETLK)
 bool mark_use(file_handle file, bool trace, std::string& error) {
   constexpr off_t marked_start = off_t{1} << 62;
@@ -269,8 +264,7 @@ bool mark_use(file_handle file, bool trace, std::string& error) {
                           : "it is in use as a trace by another process";
       return false;
     }
-    // Another log on the same byte (a process of another PID namespace):
-    // the next byte.
+    // Another log on the same byte (a process of another PID namespace): the next byte.
   }
   return true;
 }
@@ -287,8 +281,8 @@ turn try_turn(file_handle file) {
 
 void end_turn(file_handle file) { lock(static_cast<int>(file), LOCK_UN); }
 
-// lseek() rather than fstat(): this runs as the process ends too, when a
-// preloaded library that replaces fstat() (libfaketime) may be gone.
+// lseek() rather than fstat(): this runs as the process ends too, when a preloaded library that
+// replaces fstat() (libfaketime) may be gone.
 bool size_of(file_handle file, std::uint64_t& size) {
   const off_t end = ::lseek(static_cast<int>(file), 0, SEEK_END);
   size = end >= 0 ? static_cast<std::uint64_t>(end) : 0;
@@ -325,8 +319,8 @@ bool cut(file_handle file, std::uint64_t size) {
 
 std::size_t pipe_piece() { return PIPE_BUF; }
 
-// SIGPIPE and SIGXFSZ held back: a write then fails (EPIPE, EFBIG). What
-// the writes raised is taken back before the signals are let through.
+// SIGPIPE and SIGXFSZ held back: a write then fails (EPIPE, EFBIG). What the writes raised is taken
+// back before the signals are let through.
 namespace {
 sigset_t quiet_signals;
 sigset_t mask_before;
@@ -380,8 +374,8 @@ void kill_process() {
   }
 }
 
-// raise() delivers the signal before it returns (to this thread, where it
-// is not blocked), to the program's handler or its default action.
+// raise() delivers the signal before it returns (to this thread, where it is not blocked), to the
+// program's handler or its default action.
 void interrupt_process() { ::raise(SIGINT); }
 
 void pause_milliseconds(int milliseconds) {
@@ -389,11 +383,9 @@ void pause_milliseconds(int milliseconds) {
   ::nanosleep(&pause, nullptr);
 }
 
-// A store into a mapping whose file another program has truncated raises
-// SIGBUS. Within the guarded page the handler maps an anonymous page in its
-// place holding the process's own copy of the levels, reports once, and the
-// store goes on there. Anything else goes to the handling that was there
-// before.
+// A store into a mapping whose file another program has truncated raises SIGBUS. Within the guarded
+// page the handler maps an anonymous page in its place holding the process's own copy of the
+// levels, reports once, and the store goes on there. Anything else goes to the earlier handling.
 namespace {
 
 struct mapping_guard {
@@ -424,8 +416,8 @@ void on_bus_error(int number, siginfo_t* info, void* /*context*/) {
     }
     return;
   }
-  // Not ours: the fault repeats under the handling from before; a signal
-  // sent by another process is raised again.
+  // Not ours: the fault repeats under the handling from before; a signal sent by another process is
+  // raised again.
   ::sigaction(SIGBUS, &guard.previous, nullptr);
   if (info->si_code <= 0) {
     ::raise(number);

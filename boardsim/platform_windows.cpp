@@ -1,7 +1,6 @@
-// The Windows system calls of the simulated board (see platform.h),
-// through the Win32 API. No rule of the library lives here. Strings cross
-// the interface as UTF-8 and reach Windows as UTF-16, so any folder name
-// works.
+// The Windows system calls of the simulated board (see platform.h), through the Win32 API. No rule
+// of the library lives here. Strings cross the interface as UTF-8 and reach Windows as UTF-16, so
+// any folder name works.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -69,9 +68,8 @@ file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
 
 HANDLE handle_of(file_handle file) { return reinterpret_cast<HANDLE>(file); }
 
-// Access for the current user alone, inherited by what is made inside: the
-// counterpart of mode 0700. False when the user cannot be determined; the
-// folder then takes the access of its parent.
+// Access for the current user alone, inherited by what is made inside: the counterpart of mode
+// 0700. False when the user cannot be determined; the folder then takes the access of its parent.
 struct private_access {
   std::string user;
   std::string acl;
@@ -116,9 +114,8 @@ OVERLAPPED turn_place() {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// The length of the part of path that names no folder to create: a drive
-// ("C:", "C:\"), a server's share ("\\server\share\"), a device or
-// long-path prefix ("\\?\C:\"), or a leading separator.
+// The length of the part of path that names no folder to create: a drive ("C:", "C:\"), a server's
+// share ("\\server\share\"), a device or long-path prefix ("\\?\C:\"), or a leading separator.
 std::size_t root_length(const std::string& path) {
   std::size_t skip_parts = 0;
   std::size_t at = 0;
@@ -162,9 +159,9 @@ std::string environment(const char* name) {
 }
 
 bool default_state_folder(std::string& folder, std::string& error) {
-  // The user's local application data, which does not roam: the levels
-  // belong to this machine's board. The variable first, as Windows sets it
-  // for every process; the shell's own answer when it is missing.
+  // The user's local application data, which does not roam: the levels belong to this machine's
+  // board. The variable first, as Windows sets it for every process; the shell's own answer when it
+  // is missing.
   const std::string local = environment("LOCALAPPDATA");
   if (!local.empty()) {
     folder = file_path(local, "boardsim");
@@ -199,8 +196,8 @@ bool make_folder(const std::string& path, bool& exists) {
 }
 
 file_handle open_existing(const std::string& path, bool& missing, bool& dangling) {
-  // Other processes may read, write, map, replace or delete the file
-  // meanwhile, as on POSIX systems.
+  // Other processes may read, write, map, replace or delete the file meanwhile, as on POSIX
+  // systems.
   const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -252,8 +249,8 @@ bool folder_entries(const std::string& folder, std::vector<std::string>& names) 
   return true;
 }
 
-// Windows refuses to truncate a file while a view of it is mapped
-// (ERROR_USER_MAPPED_FILE): a store never faults, nothing to guard.
+// Windows refuses to truncate a file while a view of it is mapped (ERROR_USER_MAPPED_FILE): a store
+// never faults, nothing to guard.
 void guard_mapping(char*, const char*, std::size_t, const std::string&, const bool*) {}
 
 bool mapping_lost() { return false; }
@@ -277,10 +274,9 @@ bool look_up(const std::string& path, file_identity& identity, std::uint64_t& si
 
 std::string last_error() { return error_text(::GetLastError()); }
 
-// Read and write access to check, repair and cut back; a file that grants
-// append access alone is taken for appending but refused as unreadable.
-// For this process alone: without write sharing, so that while another
-// process writes it the open fails and leaves the file as it is.
+// Read and write access to check, repair and cut back; a file that grants append access alone is
+// taken for appending but refused as unreadable. For this process alone: without write sharing, so
+// that while another process writes it the open fails and leaves the file as it is.
 file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error) {
   const std::wstring wide_path = wide(path);
   const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE | (alone ? 0 : FILE_SHARE_WRITE);
@@ -339,8 +335,7 @@ file_handle standard_stream(int number) {
 // The trace's open without write sharing keeps a log and a trace apart.
 bool mark_use(file_handle, bool, std::string&) { return true; }
 
-// A lock on one byte far past any end: a lock on the data itself would
-// keep readers out.
+// A lock on one byte far past any end: a lock on the data itself would keep readers out.
 turn try_turn(file_handle file) {
   OVERLAPPED place = turn_place();
   if (::LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -399,16 +394,14 @@ bool cut(file_handle file, std::uint64_t size) {
          ::SetEndOfFile(handle_of(file)) != 0;
 }
 
-// Windows does not promise that a pipe write is never split; pieces of the
-// POSIX size at least end at a record.
+// Windows does not promise that a pipe write is never split; pieces of POSIX size end at a record.
 std::size_t pipe_piece() { return 4096; }
 
 // No signal stands for a broken pipe or a file-size limit: writes just fail.
 quiet_writes::quiet_writes() = default;
 quiet_writes::~quiet_writes() = default;
 
-// Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a
-// file.
+// Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a file.
 bool place(const std::string& temporary, const std::string& path, bool replace, bool& exists,
            std::string& error) {
   if (::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
@@ -433,9 +426,8 @@ void kill_process() {
   }
 }
 
-// Ctrl-C goes to every process of the console; its handlers run on a
-// thread of their own. A handler added now is called first: it marks the
-// arrival and passes the event on to the program's. The wait is bounded.
+// Ctrl-C goes to every process of the console; its handlers run on a thread of their own. A handler
+// added now is called first: it marks the arrival and passes the event on to the program's.
 namespace {
 volatile LONG interrupt_arrived = 0;
 BOOL WINAPI mark_interrupt(DWORD event) {

@@ -22,8 +22,7 @@ void record_buffer::attach(const record_file& file, const std::string& path, con
   }
   file_.journals_of = path_;
   if (file_.held) {
-    // Each process writes the file anew: a dead one's records belong to
-    // the dump this one replaces.
+    // Each process writes the file anew: a dead one's records belong to the dump this one replaces.
     settle_leftover_journals(file_, false);
     file_.journals_of = nullptr;
   }
@@ -53,19 +52,17 @@ void record_buffer::flush(const char* function, int wait_ms) {
     flush_at_ = used_ + buffer_size;  // tried again further on
     return;
   }
-  // Appended, or dropped after a failure: the journal holds none of them
-  // any more.
+  // Appended, or dropped after a failure: the journal holds none of them any more.
   used_ = 0;
   flush_at_ = buffer_size;
   std::atomic_ref<std::uint64_t>(status()).store(0, std::memory_order_release);
 }
 
-// Appends the buffer to the file; true when it is kept instead, while
-// another process holds the file and there is room.
+// Appends the buffer to the file; true when it is kept instead, while another process holds the
+// file and there is room.
 bool record_buffer::kept(const char* function, int wait_ms) {
   std::string error;
-  // The journal is marked while its own records are appended to the file
-  // it was made for.
+  // The journal is marked while its own records are appended to the file it was made for.
   journal_header* const mark = side_path_ == nullptr ? journal_.header : nullptr;
   switch (append_records(file_, buffer_, used_, wait_ms, error, mark)) {
     case append_result::written:
@@ -89,8 +86,8 @@ bool record_buffer::kept(const char* function, int wait_ms) {
   return false;
 }
 
-// The file has stayed locked by another process: this process's records,
-// the kept ones first, go to a side file of its own.
+// The file has stayed locked by another process: this process's records, the kept ones first, go to
+// a side file of its own.
 void record_buffer::divert(const char* function, const std::string& how_long) {
   std::string side_path;
   std::string error;

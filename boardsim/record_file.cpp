@@ -1,6 +1,5 @@
-// The rules of the log's and the trace's files, over the system calls of
-// platform.h: which files are refused, the appenders' bounded turns, the
-// repair of a cut last record and the cut back after a failed write.
+// The rules of the log's and the trace's files over platform.h: which files are refused, the
+// appenders' bounded turns, the repair of a cut last record, the cut back after a failed write.
 #include "record_file.h"
 
 #include <array>
@@ -15,8 +14,8 @@ namespace {
 
 using platform::file_handle;
 
-// No record of the library is longer: an unterminated tail longer than this
-// is not a cut record of its own, and is kept.
+// No record of the library is longer: an unterminated tail longer than this is not a cut record of
+// its own, and is kept.
 constexpr std::uint64_t longest_record = 128;
 
 // The files this process appends to, which its trace may not be.
@@ -30,8 +29,7 @@ bool same_file(file_handle first, file_handle second) {
   return platform::identity_of(first, one) && platform::identity_of(second, other) && one == other;
 }
 
-// The refusals of record_file.h. The program's own output would land
-// between the records, or over them.
+// The refusals of record_file.h. The program's output would land between the records, or over them.
 bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
            std::string& error) {
   const platform::file_kind kind = platform::kind_of(file);
@@ -81,10 +79,9 @@ bool refuse(file_handle handle) {
   return false;
 }
 
-// The appenders' turn, waited for at most wait_ms. The clock is read only
-// when another process holds it: at the end of the process a preloaded
-// clock library (libfaketime) may already be finalised, and the common
-// case never needs it.
+// The appenders' turn, waited for at most wait_ms. The clock is read only when another process
+// holds it: at the end of the process a preloaded clock library (libfaketime) may already be
+// finalised, and the common case never needs it.
 platform::turn take_turn(file_handle file, int wait_ms) {
   platform::turn turn = platform::try_turn(file);
   if (turn != platform::turn::busy) {
@@ -101,8 +98,8 @@ platform::turn take_turn(file_handle file, int wait_ms) {
   }
 }
 
-// Records on a pipe or device in pieces that each end at a record's end and
-// that the system writes whole: several writers' records never mix.
+// Records on a pipe or device in pieces that each end at a record's end and that the system writes
+// whole: several writers' records never mix.
 bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
   const std::size_t most = platform::pipe_piece();
   while (size > 0) {
@@ -125,9 +122,8 @@ bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
   return true;
 }
 
-// Where an append starts: after the last whole record. A cut record at the
-// end is removed or, where the file cannot be cut (append-only), ended
-// (line_end_first) like a foreign tail, so nothing is glued onto it.
+// Where an append starts: after the last whole record. A cut record at the end is removed or, if
+// the file cannot be cut (append-only), ended (line_end_first) like a foreign tail: none glued on.
 bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& boundary,
                      bool& line_end_first) {
   line_end_first = false;
@@ -186,8 +182,8 @@ bool open_record_file(const std::string& path, bool alone, ownership_check is_ow
       return refuse(handle);
     }
   }
-  // Checked and emptied only once this process holds it alone: another
-  // process's dump is never cut into.
+  // Checked and emptied only once this process holds it alone: another process's dump is never cut
+  // into.
   if (!check(handle, readable, alone, is_own, error)) {
     return refuse(handle);
   }
@@ -262,8 +258,8 @@ append_result append_records(record_file& file, const char* data, std::size_t si
       return append_result::failed;
     }
   }
-  // Another process appended since this one did (or this is its first
-  // append): a dead one may have left its journal.
+  // Another process appended since this one did (or this is its first append): a dead one may have
+  // left its journal.
   std::uint64_t end = 0;
   if (file.journals_of != nullptr && platform::size_of(file.handle, end) && end != file.our_end) {
     settle_leftover_journals(file, true);

@@ -17,10 +17,9 @@ constexpr std::size_t line_count = stepper_port::line_count;
 constexpr std::string_view all_low = "00000000";
 static_assert(all_low.size() == line_count);
 
-// The index of the first character that is neither '0' nor '1', or
-// line_count when the lines are well-formed. Another process may be
-// writing the lines meanwhile: each is read once, so a level that flips
-// between two reads is never mistaken for a bad character.
+// The index of the first character that is neither '0' nor '1', or line_count when the lines are
+// well-formed. Another process may be writing the lines meanwhile: each is read once, so a level
+// that flips between two reads is never mistaken for a bad character.
 std::size_t first_bad_character(char* lines) {
   for (std::size_t i = 0; i < line_count; ++i) {
     const char level = std::atomic_ref<char>(lines[i]).load(std::memory_order_relaxed);
@@ -90,8 +89,8 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
       "cbDBitOut", "state file " + shown_path +
                        " was truncated during the run; levels are kept in this process only");
   std::string malformed;  // what was wrong with the file, once replaced
-  // Each round either maps a good file or changes the file; another process
-  // may be creating or replacing it at the same time, so allow a few.
+  // Each round either maps a good file or changes the file; another process may be creating or
+  // replacing it at the same time, so allow a few.
   for (int round = 0; round < 4; ++round) {
     bool missing = false;
     std::uint64_t size = 0;

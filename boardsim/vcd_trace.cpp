@@ -22,8 +22,7 @@ std::string version_line() {
   return std::string("$version ") + library_file + " simulated board $end\n";
 }
 
-// Whether a file is a trace of this library, whole or cut: only such a
-// file is emptied for a new one.
+// Whether a file is a trace of this library, whole or cut: only such a file is emptied anew.
 bool is_trace(std::string_view head, bool whole) {
   const std::string version = version_line();
   if (head.size() >= version.size()) {

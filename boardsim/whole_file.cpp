@@ -6,8 +6,8 @@
 namespace boardsim {
 namespace {
 
-// A new file in folder holding content, under a name no other process
-// uses: the process id and a counter, tried again while a name is taken.
+// A new file in folder holding content, under a name no other process uses: the process id and a
+// counter, tried again while a name is taken.
 bool write_temporary(const std::string& folder, const char* name, std::string_view content,
                      std::string& temporary, std::string& error) {
   static unsigned counter = 0;
