@@ -259,8 +259,9 @@ int bit_out_result(int board, int port, int bit, int level) {
 }
 
 // A valid write while observed, the port configured. The log alone, the common case, is called
-// directly.
-[[gnu::noinline]] void observe_line_write(int bit, int level) {
+// directly. Aligned, like cbDBitOut: where the code of the hot path happens to fall moved the
+// logged run's time by some 4% between builds.
+[[gnu::noinline, gnu::aligned(64)]] void observe_line_write(int bit, int level) {
   if (observer_count == 1 && observers[0] == &the_log) {
     the_log.wrote_line(bit, level);
     return;
@@ -399,7 +400,7 @@ DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
 
 // The valid write to a configured port, while nothing observes the calls, is these compares and two
 // byte stores: the kept copy, then the state file's mapping (or the kept copy again without one).
-DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
+[[gnu::aligned(64)]] DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
   if (lines != nullptr && board == the_board && port == the_port &&
       static_cast<unsigned>(bit) < line_count && static_cast<unsigned>(level) < 2U) [[likely]] {
