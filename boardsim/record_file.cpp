@@ -29,9 +29,17 @@ bool same_file(file_handle first, file_handle second) {
   return platform::identity_of(first, one) && platform::identity_of(second, other) && one == other;
 }
 
-// The refusals of record_file.h. The program's output would land between the records, or over them.
+// The refusals of record_file.h; a trace is emptied once this process holds it alone, so that
+// another process's dump is never cut into. The program's output would land between the records,
+// or over them.
 bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
            std::string& error) {
+  for (std::size_t i = 0; trace && i < appended_count; ++i) {
+    if (same_file(file, appended[i])) {
+      error = "it is the log file too";
+      return false;
+    }
+  }
   const platform::file_kind kind = platform::kind_of(file);
   if (kind == platform::file_kind::device) {
     return true;
@@ -66,17 +74,16 @@ bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
             " of this library, and is left as it is";
     return false;
   }
+  if (trace && !platform::cut(file, 0)) {
+    error = platform::last_error();
+    return false;
+  }
   return true;
 }
 
 bool keep(file_handle handle, bool held, record_file& file) {
   file = {handle, platform::kind_of(handle) == platform::file_kind::disk, held};
   return true;
-}
-
-bool refuse(file_handle handle) {
-  platform::close_file(handle);
-  return false;
 }
 
 // The appenders' turn, waited for at most wait_ms. The clock is read only when another process
@@ -176,21 +183,9 @@ bool open_record_file(const std::string& path, bool alone, ownership_check is_ow
   if (handle == platform::no_file) {
     return false;
   }
-  for (std::size_t i = 0; alone && i < appended_count; ++i) {
-    if (same_file(handle, appended[i])) {
-      error = "it is the log file too";
-      return refuse(handle);
-    }
-  }
-  // Checked and emptied only once this process holds it alone: another process's dump is never cut
-  // into.
   if (!check(handle, readable, alone, is_own, error)) {
-    return refuse(handle);
-  }
-  if (alone && platform::kind_of(handle) == platform::file_kind::disk &&
-      !platform::cut(handle, 0)) {
-    error = platform::last_error();
-    return refuse(handle);
+    platform::close_file(handle);
+    return false;
   }
   if (!alone) {
     appended[appended_count++] = handle;
