@@ -12,9 +12,9 @@ namespace boardsim::platform {
 // The value of an environment variable; empty when unset.
 std::string environment(const char* name);
 
-// The per-user default state folder ("boardsim" in the user's state folder). False, with the reason
-// in error, when none can be determined.
-bool default_state_folder(std::string& folder, std::string& error);
+// The user's folder for the state of programs, the state folder's parent. False, with the reason,
+// when none can be determined.
+bool user_state_folder(std::string& folder, std::string& error);
 
 // Paths and folders. separator: what joins a folder and a name. root_length: how much of path names
 // no folder to create (the root, a drive, a share). make_folder makes one folder, readable and

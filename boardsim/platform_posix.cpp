@@ -68,16 +68,16 @@ std::string environment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
-bool default_state_folder(std::string& folder, std::string& error) {
+bool user_state_folder(std::string& folder, std::string& error) {
   // A relative XDG_STATE_HOME is not valid and is ignored, as the XDG base-folder rules say.
   const std::string state_home = environment("XDG_STATE_HOME");
   if (!state_home.empty() && state_home.front() == '/') {
-    folder = file_path(state_home, "boardsim");
+    folder = state_home;
     return true;
   }
   const std::string home = environment("HOME");
   if (!home.empty()) {
-    folder = file_path(home, ".local/state/boardsim");
+    folder = file_path(home, ".local/state");
     return true;
   }
   error = "no state folder: BOARDSIM_DIR, XDG_STATE_HOME and HOME are unset or empty";

@@ -158,20 +158,20 @@ std::string environment(const char* name) {
   }
 }
 
-bool default_state_folder(std::string& folder, std::string& error) {
+bool user_state_folder(std::string& folder, std::string& error) {
   // The user's local application data, which does not roam: the levels belong to this machine's
   // board. The variable first, as Windows sets it for every process; the shell's own answer when it
   // is missing.
   const std::string local = environment("LOCALAPPDATA");
   if (!local.empty()) {
-    folder = file_path(local, "boardsim");
+    folder = local;
     return true;
   }
   wchar_t* known = nullptr;
   const HRESULT found =
       ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
   if (SUCCEEDED(found) && known != nullptr && *known != L'\0') {
-    folder = file_path(narrow(known), "boardsim");
+    folder = narrow(known);
     ::CoTaskMemFree(known);
     return true;
   }

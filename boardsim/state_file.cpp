@@ -41,7 +41,10 @@ state_file_result& unusable(state_file_result& result, const std::string& reason
 
 bool state_folder(std::string& folder, std::string& error) {
   folder = platform::environment("BOARDSIM_DIR");
-  return !folder.empty() || platform::default_state_folder(folder, error);
+  if (folder.empty() && platform::user_state_folder(folder, error)) {
+    folder = file_path(folder, "boardsim");
+  }
+  return !folder.empty();
 }
 
 std::string state_file_path(const std::string& folder) {
