@@ -25,18 +25,13 @@ bool write_temporary(const std::string& folder, const char* name, std::string_vi
       error = "cannot create a file in " + folder + ": " + platform::last_error();
       return false;
     }
-    bool written = false;
-    {
-      const platform::quiet_writes quiet;
-      written = platform::write_all(file, content.data(), content.size());
-    }
+    const platform::quiet_writes quiet;
+    const bool written = platform::write_all(file, content.data(), content.size());
     if (!written) {
       error = "cannot write " + temporary + ": " + platform::last_error();
-    }
-    platform::close_file(file);
-    if (!written) {
       platform::remove_file(temporary);
     }
+    platform::close_file(file);
     return written;
   }
   error = "cannot create a file in " + folder + ": every temporary name is taken";
