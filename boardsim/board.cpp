@@ -280,10 +280,7 @@ int bit_out_result(int board, int port, int bit, int level) {
 }  // namespace
 
 std::string report_line(const char* function, std::string_view message) {
-  std::string line = report_name;
-  line += ": ";
-  line += function;
-  line += ": ";
+  std::string line = std::string(report_name) + ": " + function + ": ";
   for (const char c : message) {
     line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
   }

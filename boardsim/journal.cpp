@@ -121,13 +121,9 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   }
   platform::file_identity identity;
   char* bytes = nullptr;
-  bool reserved = false;
-  {
-    // Past the file-size limit the reservation fails rather than end the process.
-    const platform::quiet_writes quiet;
-    reserved = platform::reserve_space(created.handle, journal_size);
-  }
-  if (!reserved) {
+  // Past the file-size limit the reservation fails rather than end the process.
+  const platform::quiet_writes quiet;
+  if (!platform::reserve_space(created.handle, journal_size)) {
     error = "cannot reserve its " + std::to_string(journal_size) +
             " bytes on the disk: " + platform::last_error();
   } else if (!platform::identity_of(file.handle, identity) ||

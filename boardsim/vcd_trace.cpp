@@ -39,18 +39,13 @@ bool vcd_trace::open(const std::string& path, const char* function, std::string&
     return false;
   }
   records_.attach(file, path, function);
-  std::string declarations = version_line();
-  declarations +=
-      "$comment port 10 of board 0; time since the port was configured "
-      "$end\n"
-      "$timescale 1ns $end\n"
-      "$scope module port10 $end\n";
+  std::string declarations =
+      version_line() +
+      "$comment port 10 of board 0; time since the port was configured $end\n"
+      "$timescale 1ns $end\n$scope module port10 $end\n";
   for (int line = 0; line < line_count; ++line) {
-    declarations += "$var wire 1 ";
-    declarations += identifier(line);
-    declarations += ' ';
-    declarations += stepper_port::line_names[line];
-    declarations += " $end\n";
+    declarations += std::string("$var wire 1 ") + identifier(line) + ' ' +
+                    stepper_port::line_names[line] + " $end\n";
   }
   declarations += "$upscope $end\n$enddefinitions $end\n";
   records_.put(declarations.data(), declarations.size(), "open");
@@ -63,9 +58,7 @@ void vcd_trace::port_ready(const char* levels) {
   ready_ = true;
   std::string dump = "#0\n$dumpvars\n";
   for (int line = 0; line < line_count; ++line) {
-    dump += levels_[line] == '1' ? '1' : '0';
-    dump += identifier(line);
-    dump += '\n';
+    dump += {levels_[line] == '1' ? '1' : '0', identifier(line), '\n'};
   }
   dump += "$end\n";
   records_.put(dump.data(), dump.size(), "cbDConfigPort");
