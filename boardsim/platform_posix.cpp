@@ -39,15 +39,9 @@ int above_standard(int fd) {
   return moved;
 }
 
-// Files that take no records.
+// Why a file takes no records; null when it may.
 const char* unusable_kind(mode_t mode) {
-  if (S_ISSOCK(mode)) {
-    return "a socket";
-  }
-  if (S_ISDIR(mode)) {
-    return "a folder";
-  }
-  return nullptr;
+  return S_ISSOCK(mode) ? "it is a socket" : S_ISDIR(mode) ? "it is a folder" : nullptr;
 }
 
 bool lock(int fd, int operation) {
@@ -166,40 +160,37 @@ file_handle open_records(const std::string& path, bool alone, bool& readable, st
     readable = false;
     fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
   }
+  const auto refuse = [&](const std::string& why) {
+    error = why;
+    close_file(fd);
+    return no_file;
+  };
   struct stat info {};
   if (fd < 0) {
     const int open_error = errno;
     const char* const kind =
         ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 ? unusable_kind(info.st_mode) : nullptr;
-    error = kind != nullptr ? std::string("it is ") + kind : error_text(open_error);
-    return no_file;
+    return refuse(kind != nullptr ? kind : error_text(open_error));
   }
   fd = above_standard(fd);
   if (fd < 0 || ::fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
-    error = error_text(errno);
-    close_file(fd);
-    return no_file;
+    return refuse(error_text(errno));
   }
   if (S_ISFIFO(info.st_mode)) {
     ::close(fd);
     fd = above_standard(::open(path.c_str(), O_WRONLY | flags));
     if (fd < 0) {
-      error =
-          errno == ENXIO ? "it is a FIFO (named pipe) that no process reads" : error_text(errno);
-      return no_file;
+      return refuse(errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
+                                   : error_text(errno));
     }
   } else if (const char* const kind = unusable_kind(info.st_mode)) {
-    error = std::string("it is ") + kind;
-    ::close(fd);
-    return no_file;
+    return refuse(kind);
   }
   ::fcntl(fd, F_SETFL, O_APPEND);  // writes may wait from now on
   if (alone && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) && !lock(fd, LOCK_EX | LOCK_NB)) {
-    error = errno == EWOULDBLOCK ? "it is in use by another process" : error_text(errno);
-    ::close(fd);
-    return no_file;
+    return refuse(errno == EWOULDBLOCK ? "it is in use by another process" : error_text(errno));
   }
-  return fd;
+  return static_cast<file_handle>(fd);
 }
 
 file_handle create_new(const std::string& path, bool private_file, bool& exists) {
@@ -301,14 +292,12 @@ bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size, s
 bool write_all(file_handle file, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(static_cast<int>(file), data, size);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+    if (written < 0 && errno != EINTR) {
       return false;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    const auto done = static_cast<std::size_t>(written > 0 ? written : 0);
+    data += done;
+    size -= done;
   }
   return true;
 }
