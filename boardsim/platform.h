@@ -47,7 +47,7 @@ bool look_up(const std::string& path, file_identity& identity, std::uint64_t& si
 // Open files. None takes descriptors 0 to 2, nor passes to child processes. last_error() is the
 // system's text for the latest failure.
 using file_handle = std::intptr_t;
-inline constexpr file_handle no_file = -1;
+inline constexpr file_handle no_file = -1;  // as INVALID_HANDLE_VALUE is on Windows
 enum class file_kind { disk, pipe, device };
 std::string last_error();
 

@@ -203,7 +203,7 @@ file_handle open_existing(const std::string& path, bool& missing, bool& dangling
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   dangling = false;
-  return file == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<file_handle>(file);
+  return reinterpret_cast<file_handle>(file);
 }
 
 bool identity_of(file_handle file, file_identity& identity) {
@@ -293,7 +293,6 @@ file_handle open_records(const std::string& path, bool alone, bool& readable, st
     error = open_error == ERROR_SHARING_VIOLATION && alone
                 ? std::string("it is in use by another process")
                 : error_text(open_error);
-    return no_file;
   }
   return reinterpret_cast<file_handle>(file);
 }
@@ -302,12 +301,10 @@ file_handle create_new(const std::string& path, bool /*private_file*/, bool& exi
   const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD create_error = ::GetLastError();
-    exists = create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS;
-    return no_file;
-  }
-  return reinterpret_cast<file_handle>(file);
+  const DWORD create_error = ::GetLastError();
+  exists = file == INVALID_HANDLE_VALUE &&
+           (create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS);
+  return reinterpret_cast<file_handle>(file);  // INVALID_HANDLE_VALUE is no_file
 }
 
 void close_file(file_handle file) {
