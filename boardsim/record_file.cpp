@@ -112,13 +112,8 @@ bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
   while (size > 0) {
     std::size_t piece = size;
     if (piece > most) {
-      piece = most;
-      while (piece > 0 && data[piece - 1] != '\n') {
-        --piece;
-      }
-      if (piece == 0) {
-        piece = most;  // no record is that long
-      }
+      const std::size_t line_end = std::string_view(data, most).rfind('\n');
+      piece = line_end == std::string_view::npos ? most : line_end + 1;  // no record is that long
     }
     if (!platform::write_all(file, data, piece)) {
       return false;
@@ -147,10 +142,8 @@ bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& bounda
   if (tail[got - 1] == '\n') {
     return true;
   }
-  std::size_t keep = got;
-  while (keep > 0 && tail[keep - 1] != '\n') {
-    --keep;
-  }
+  const std::size_t line_end = std::string_view(tail, got).rfind('\n');
+  const std::size_t keep = line_end == std::string_view::npos ? 0 : line_end + 1;
   if (keep == 0 && start > 0) {
     line_end_first = true;  // a foreign tail
   } else if (platform::cut(file, start + keep)) {
