@@ -3,6 +3,7 @@
 // so that tests can stop a program at a call of their choosing.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -53,15 +54,11 @@ inline std::optional<call_stop_setting> parse_call_stop(std::string_view setting
   } else {
     return std::nullopt;
   }
-  if (setting.empty() || setting.size() > 18) {
+  if (setting.empty() || setting.size() > 18 ||
+      setting.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  for (const char c : setting) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    result.after_calls = result.after_calls * 10 + static_cast<unsigned>(c - '0');
-  }
+  std::from_chars(setting.data(), setting.data() + setting.size(), result.after_calls);
   return result.after_calls > 0 ? std::optional(result) : std::nullopt;
 }
 

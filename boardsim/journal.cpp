@@ -82,10 +82,8 @@ std::size_t already_there(platform::file_handle file, std::uint64_t from,
   while (same < got && there[same] == records[same]) {
     ++same;
   }
-  while (same > 0 && records[same - 1] != '\n') {
-    --same;
-  }
-  return same;
+  const std::size_t line_end = same == 0 ? std::string::npos : records.rfind('\n', same - 1);
+  return line_end == std::string::npos ? 0 : line_end + 1;
 }
 
 // Folds (or discards) a dead process's journal, and removes it.
