@@ -11,7 +11,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include <iterator>
+#include <algorithm>
 #include <string>
 
 #include "platform.h"
@@ -117,26 +117,18 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 // The length of the part of path that names no folder to create: a drive ("C:", "C:\"), a server's
 // share ("\\server\share\"), a device or long-path prefix ("\\?\C:\"), or a leading separator.
 std::size_t root_length(const std::string& path) {
-  std::size_t skip_parts = 0;
+  constexpr const char* separators = "\\/";
   std::size_t at = 0;
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
-    at = 2;
-    skip_parts = 2;  // the server and the share, or "?" and the drive
+    // The server and the share, or "?" and the drive.
+    const std::size_t server_end = path.find_first_of(separators, 2);
+    at = server_end == std::string::npos
+             ? path.size()
+             : std::min(path.find_first_of(separators, server_end + 1), path.size());
   } else if (path.size() >= 2 && path[1] == ':') {
     at = 2;
   }
-  for (; skip_parts > 0 && at < path.size(); --skip_parts) {
-    while (at < path.size() && !is_separator(path[at])) {
-      ++at;
-    }
-    if (skip_parts > 1 && at < path.size()) {
-      ++at;
-    }
-  }
-  while (at < path.size() && is_separator(path[at])) {
-    ++at;
-  }
-  return at;
+  return std::min(path.find_first_not_of(separators, at), path.size());
 }
 
 const char separator = '\\';
