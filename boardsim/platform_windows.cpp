@@ -53,10 +53,7 @@ std::string error_text(DWORD error_code) {
   std::wstring text =
       length > 0 ? std::wstring(buffer, length) : L"error " + std::to_wstring(error_code);
   ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
-                           text.back() == L'.')) {
-    text.pop_back();
-  }
+  text.erase(text.find_last_not_of(L"\r\n .") + 1);  // npos + 1 is 0: nothing left
   return narrow(text);
 }
 
