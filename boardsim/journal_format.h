@@ -41,14 +41,13 @@ inline bool is_journal_header(const journal_header& header) {
 // Whether a name in a folder is that of a journal of the file named base: base, a dot, the process
 // id (and "-N" where that was taken), the suffix.
 inline bool is_journal_name(std::string_view name, std::string_view base) {
-  if (name.size() <= base.size() + 1 + journal_suffix.size() ||
-      name.substr(0, base.size()) != base || name[base.size()] != '.' ||
-      name.substr(name.size() - journal_suffix.size()) != journal_suffix) {
+  if (name.size() <= base.size() + 1 + journal_suffix.size() || !name.starts_with(base) ||
+      name[base.size()] != '.' || !name.ends_with(journal_suffix)) {
     return false;
   }
-  const std::string_view id =
-      name.substr(base.size() + 1, name.size() - base.size() - 1 - journal_suffix.size());
-  return id.find_first_not_of("0123456789-") == std::string_view::npos && id.front() != '-';
+  name.remove_prefix(base.size() + 1);  // the process id, and "-N"
+  name.remove_suffix(journal_suffix.size());
+  return name.find_first_not_of("0123456789-") == std::string_view::npos && name.front() != '-';
 }
 
 }  // namespace boardsim

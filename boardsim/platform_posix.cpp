@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -81,8 +82,7 @@ bool user_state_folder(std::string& folder, std::string& error) {
 bool is_separator(char c) { return c == '/'; }
 
 std::size_t root_length(const std::string& path) {
-  return path.find_first_not_of('/') == std::string::npos ? path.size()
-                                                          : path.find_first_not_of('/');
+  return std::min(path.find_first_not_of('/'), path.size());
 }
 
 bool is_folder(const std::string& path) {
