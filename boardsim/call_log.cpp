@@ -1,8 +1,10 @@
 // The call log's lines: each call of the four functions as text.
 #include "call_log.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "board_codes.h"
@@ -28,14 +30,10 @@ bool is_call_log(std::string_view head, bool whole) {
   if (end == std::string_view::npos && !whole) {
     return false;  // a first line longer than any record
   }
-  const std::string_view first = head.substr(0, end);
-  for (const std::string_view name :
-       {"cbDeclareRevision ", "cbErrHandling ", "cbDConfigPort ", "cbDBitOut "}) {
-    if (first.substr(0, name.size()) == name) {
-      return true;
-    }
-  }
-  return false;
+  constexpr std::string_view names[] = {"cbDeclareRevision ", "cbErrHandling ", "cbDConfigPort ",
+                                        "cbDBitOut "};
+  return std::any_of(std::begin(names), std::end(names),
+                     [&](std::string_view name) { return head.substr(0, end).starts_with(name); });
 }
 
 }  // namespace
