@@ -59,8 +59,7 @@ void call_log::record(const char* function, std::initializer_list<int> numbers, 
 // The refusal, if any, and the line end.
 void call_log::end_line(char* out, int result, const char* function) {
   if (code::refused(result)) {
-    out = put_text(out, " refused");
-    out = put_number(out, result);
+    out = put_number(put_text(out, " refused"), result);
   }
   *out++ = '\n';
   lines_.commit(out, function);
