@@ -1,14 +1,14 @@
-// The simulated board: board 0 with output port 10 of eight lines, whose
-// levels live in a state file (see state_file.h), with an optional call
-// log, trace and call delay (the observers), and the fault reporting of the
-// board maker's library. Calls are expected from one thread at a time, as
-// the programs make them.
+// The simulated board: board 0 with output port 10 of eight lines, whose levels live in a state
+// file (state_file.h), with an optional call log, trace, call delay and stop (the observers), and
+// the fault reporting of the board maker's library. Calls are expected from one thread at a time,
+// as the programs make them.
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "board_codes.h"
 #include "call_delay.h"
@@ -19,8 +19,8 @@
 #include "library_name.h"
 #include "machine_config.h"
 #include "platform.h"
-#include "record_file.h"
 #include "port_wiring.h"
+#include "record_file.h"
 #include "state_file.h"
 #include "vcd_trace.h"
 #include "whole_file.h"
@@ -33,10 +33,9 @@ constexpr int the_port = stepper_port::port;
 constexpr int output_direction = 1;
 constexpr unsigned line_count = stepper_port::line_count;
 
-// What every cbDBitOut reads. lines is set once port 10 is configured on a
-// present board; observed once any observer is attached. kept holds the
-// levels too, so that a run whose state file another program truncates
-// goes on with them.
+// What every cbDBitOut reads. lines is set once port 10 is configured on a present board; observed
+// once any observer is attached. kept holds the levels too, so that a run whose state file another
+// program truncates goes on with them.
 struct hot_state {
   char* lines = nullptr;
   bool observed = false;
@@ -52,18 +51,15 @@ struct library_state {
   bool port_configured = false;
   bool reported_config_no_board = false;
   bool reported_write_no_board = false;
-  // The state file mapped, to notice at the end whether another program
-  // replaced or removed it meanwhile.
-  bool state_mapped = false;
+  // The state file mapped, to notice at the end whether another program replaced or removed it
+  // meanwhile; no folder while none is mapped.
+  const char* state_folder = nullptr;
   platform::file_identity state_identity;
-  // Kept for the life of the process (a std::string here would not be
-  // constant-initialised by every compiler).
-  const char* state_folder = "";
 };
 constinit library_state lib;
 
-// The log, the trace, the call delay and the stop, in that order: a call is
-// recorded before the stop ends the process.
+// The log, the trace, the call delay and the stop, in that order: a call is recorded before the
+// stop ends the process.
 constinit std::array<call_observer*, 4> observers = {};
 constinit std::size_t observer_count = 0;
 
@@ -73,17 +69,33 @@ constinit call_delay the_delay;
 constinit call_stop the_stop;
 
 void print_report(const char* function, std::string_view message) {
-  platform::write_error(report_line(function, message));
+  // Straight to the file, past the C library (on Windows its text mode): the lines end in "\n"
+  // everywhere.
+  const std::string line = report_line(function, message);
+  const platform::quiet_writes quiet;
+  platform::write_all(platform::standard_stream(2), line.data(), line.size());
 }
 
-// A fault of the current call: reported when reporting is on (unless
-// already reported, for conditions that last). The call returns code.
-int fault(const char* function, int code, std::string_view message,
-          bool report = true) {
-  if (report && lib.reporting) {
-    print_report(function, message);
+// A fault of the current call: reported when reporting is on (unless already reported, for
+// conditions that last). The call returns code.
+int fault(const char* function, int code, std::string_view message, bool report = true) {
+  if (report) {
+    report_condition(function, message);
   }
   return code;
+}
+
+// A setting that is not a fault of the call: reported, then ignored.
+void report_unknown(const char* function, const char* variable, const std::string& value,
+                    const char* known) {
+  report_condition(function, std::string("unknown ") + variable + " value \"" + value +
+                                 "\" ignored (" + known + ")");
+}
+
+// For the rest of the process; at most four, in the order of observers.
+void attach_observer(call_observer& observer) {
+  observers[observer_count++] = &observer;
+  hot.observed = true;
 }
 
 template <typename Notify>
@@ -93,8 +105,8 @@ void notify_observers(Notify notify) {
   }
 }
 
-// The end of every call: the observers record it with its result, then a
-// fault ends the process when handling asks for it, its record written.
+// The end of every call: the observers record it with its result, then a fault ends the process
+// when handling asks for it, its record written.
 template <typename Record>
 int conclude(int result, Record record) {
   notify_observers(record);
@@ -104,37 +116,20 @@ int conclude(int result, Record record) {
   return result;
 }
 
-int fault_once(const char* function, int code, std::string_view message,
-               bool& reported) {
-  const bool first = !reported;
-  reported = true;
-  return fault(function, code, message, first);
-}
-
-// The state folder: BOARDSIM_DIR, or the user's default. False, with the
-// reason, when there is none.
-bool state_folder(std::string& folder, std::string& error) {
-  folder = platform::environment("BOARDSIM_DIR");
-  return !folder.empty() || platform::default_state_folder(folder, error);
-}
-
-// Says which library this is and where the levels go, whether or not
-// faults are reported: the first line the library prints.
+// Says which library this is and where the levels go, whether or not faults are reported: the first
+// line the library prints.
 void announce() {
   std::string folder;
   std::string error;
-  const std::string levels =
-      state_folder(folder, error)
-          ? "line levels in " + state_file_path(folder)
-          : "no state folder (" + error + ")";
-  print_report("simulated board", std::string("not the board maker's ") +
-                                      library_file +
+  const std::string levels = state_folder(folder, error)
+                                 ? "line levels in " + state_file_path(folder)
+                                 : "no state folder (" + error + ")";
+  print_report("simulated board", std::string("not the board maker's ") + library_file +
                                       ", no table moves; " + levels);
 }
 
-// Why path may not take records, whatever it holds now: it is the state
-// file, or the calibration that the programs read from the current folder.
-// Null when it may.
+// Why path may not take records, whatever it holds now: it is the state file, or the calibration
+// that the programs read from the current folder. Null when it may.
 const char* not_for_records(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name =
@@ -142,22 +137,20 @@ const char* not_for_records(const std::string& path) {
   std::string folder;
   std::string ignored;
   const bool have_folder = state_folder(folder, ignored);
-  if (name == state_file_name ||
-      (have_folder && same_file(path, state_file_path(folder)))) {
+  if (name == state_file_name || (have_folder && same_file(path, state_file_path(folder)))) {
     return "it is the board's state file";
   }
-  if (name == machine_config_file_name ||
-      same_file(path, machine_config_file_name)) {
+  if (name == machine_config_file_name || same_file(path, machine_config_file_name)) {
     return "it is the table's calibration file";
   }
   return nullptr;
 }
 
-// Opens the log or the trace that variable names, if any, and attaches it.
-// Returns fault_code, reported, when it cannot take the records.
+// Opens the log or the trace that variable names, if any, and attaches it. Returns fault_code,
+// reported, when it cannot take the records.
 template <typename Recorder>
-int open_recorder(const char* function, const char* variable, Recorder& recorder,
-                  int fault_code, const char* kind, const char* consequence) {
+int open_recorder(const char* function, const char* variable, Recorder& recorder, int fault_code,
+                  const char* kind, const char* consequence) {
   const std::string path = platform::environment(variable);
   std::string error;
   if (path.empty()) {
@@ -173,9 +166,8 @@ int open_recorder(const char* function, const char* variable, Recorder& recorder
                    (refusal != nullptr ? refusal : error) + "; " + consequence);
 }
 
-// Reads the environment on the first call of any function. Returns the code
-// of the first fault found on the way (a log or trace that cannot be
-// opened), which that one call returns if it has no fault of its own.
+// Reads the environment on the first call of any function. Returns the code of the first fault
+// found on the way (a log or trace that cannot be opened), which that call returns unless it fails.
 int initialise(const char* function) {
   if (lib.initialised) {
     return code::ok;
@@ -189,17 +181,15 @@ int initialise(const char* function) {
   const auto stop = parse_call_stop(fault_setting);
   if (fault_setting == "noboard") {
     lib.board_absent = true;
-  } else if (!fault_setting.empty() && !stop && lib.reporting) {
-    // A setting, not a fault of the call: reported, then ignored.
-    print_report(function, "unknown BOARDSIM_FAULT value \"" + fault_setting +
-                               "\" ignored (known: noboard, kill:N, interrupt:N)");
+  } else if (!fault_setting.empty() && !stop) {
+    report_unknown(function, "BOARDSIM_FAULT", fault_setting,
+                   "known: noboard, kill:N, interrupt:N");
   }
 
-  const int log = open_recorder(function, "BOARDSIM_LOG", the_log, code::log_unusable,
-                                "log", "calls are not logged");
-  const int trace = open_recorder(function, "BOARDSIM_VCD", the_trace,
-                                  code::trace_unusable, "trace",
-                                  "no trace is written");
+  const int log = open_recorder(function, "BOARDSIM_LOG", the_log, code::log_unusable, "log",
+                                "calls are not logged");
+  const int trace = open_recorder(function, "BOARDSIM_VCD", the_trace, code::trace_unusable,
+                                  "trace", "no trace is written");
   const int result = log != code::ok ? log : trace;
   const std::string delay_setting = platform::environment("BOARDSIM_CALL_US");
   if (!delay_setting.empty()) {
@@ -208,9 +198,8 @@ int initialise(const char* function) {
         the_delay.set_nanoseconds(*nanoseconds);
         attach_observer(the_delay);
       }
-    } else if (lib.reporting) {
-      print_report(function, "unknown BOARDSIM_CALL_US value \"" + delay_setting +
-                                 "\" ignored (microseconds, 0 to 1000000)");
+    } else {
+      report_unknown(function, "BOARDSIM_CALL_US", delay_setting, "microseconds, 0 to 1000000");
     }
   }
   if (stop) {
@@ -220,25 +209,19 @@ int initialise(const char* function) {
   return result;
 }
 
-std::string number(int value) { return std::to_string(value); }
-
-int check_board(const char* function, int board, bool& reported_absent) {
+// The board and the port of a call; an absent board is reported once by each function.
+int check_port(const char* function, int board, int port, bool& reported_absent) {
   if (board != the_board) {
     return fault(function, code::bad_board,
-                 "board " + number(board) + " does not exist (only board 0)");
+                 "board " + std::to_string(board) + " does not exist (only board 0)");
   }
   if (lib.board_absent) {
-    return fault_once(function, code::no_board,
-                      "no board 0 (BOARDSIM_FAULT=noboard)", reported_absent);
+    return fault(function, code::no_board, "no board 0 (BOARDSIM_FAULT=noboard)",
+                 !std::exchange(reported_absent, true));
   }
-  return code::ok;
-}
-
-int check_port(const char* function, int port) {
   if (port != the_port) {
-    return fault(
-        function, code::bad_port,
-        "port " + number(port) + " is not a port of board 0 (only port 10)");
+    return fault(function, code::bad_port,
+                 "port " + std::to_string(port) + " is not a port of board 0 (only port 10)");
   }
   return code::ok;
 }
@@ -250,38 +233,35 @@ inline void set_line(char* lines, int bit, int level) {
   std::atomic_ref<char>(lines[bit]).store(value, std::memory_order_relaxed);
 }
 
-// Every cbDBitOut that is not a plain valid write: the first call, faulty
-// calls, writes before configuration, and all writes while observed.
+// Every cbDBitOut that is not a plain valid write: the first call, faulty calls, writes before
+// configuration, and all writes while observed.
 int bit_out_result(int board, int port, int bit, int level) {
   constexpr const char* function = "cbDBitOut";
   const int setup = initialise(function);
-  if (const int c = check_board(function, board, lib.reported_write_no_board)) {
-    return c;
-  }
-  if (const int c = check_port(function, port)) {
+  if (const int c = check_port(function, board, port, lib.reported_write_no_board)) {
     return c;
   }
   if (bit < 0 || static_cast<unsigned>(bit) >= line_count) {
     return fault(function, code::bad_line,
-                 "line " + number(bit) + " is not a line of port 10 (0 to 7)");
+                 "line " + std::to_string(bit) + " is not a line of port 10 (0 to 7)");
   }
   if (level != 0 && level != 1) {
     return fault(function, code::bad_level,
-                 "level " + number(level) + " is not a level (0 or 1)");
+                 "level " + std::to_string(level) + " is not a level (0 or 1)");
   }
   if (!lib.port_configured) {
     return fault(function, code::port_not_configured,
-                 "port 10 is not configured (call cbDConfigPort(0, 10, 1) "
-                 "first)");
+                 "port 10 is not configured (call cbDConfigPort(0, 10, 1) first)");
   }
   set_line(hot.lines, bit, level);
   notify_observers([&](call_observer& o) { o.line_set(bit, level); });
   return setup;
 }
 
-// A valid write while the calls are observed, the port configured. The
-// log alone, the common case, is called directly.
-[[gnu::noinline]] void observe_line_write(int bit, int level) {
+// A valid write while observed, the port configured. The log alone, the common case, is called
+// directly. Aligned, like cbDBitOut: where the code of the hot path happens to fall moved the
+// logged run's time by some 4% between builds.
+[[gnu::noinline, gnu::aligned(64)]] void observe_line_write(int bit, int level) {
   if (observer_count == 1 && observers[0] == &the_log) {
     the_log.wrote_line(bit, level);
     return;
@@ -294,27 +274,13 @@ int bit_out_result(int board, int port, int bit, int level) {
 // Out of line: cbDBitOut's fast path stays small.
 [[gnu::noinline]] int bit_out_checked(int board, int port, int bit, int level) {
   const int result = bit_out_result(board, port, bit, level);
-  return conclude(result, [&](call_observer& o) {
-    o.wrote_bit(board, port, bit, level, result);
-  });
+  return conclude(result, [&](call_observer& o) { o.wrote_bit(board, port, bit, level, result); });
 }
 
 }  // namespace
 
-bool attach_observer(call_observer& observer) {
-  if (observer_count == observers.size()) {
-    return false;
-  }
-  observers[observer_count++] = &observer;
-  hot.observed = true;
-  return true;
-}
-
 std::string report_line(const char* function, std::string_view message) {
-  std::string line = report_name;
-  line += ": ";
-  line += function;
-  line += ": ";
+  std::string line = std::string(report_name) + ": " + function + ": ";
   for (const char c : message) {
     line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
   }
@@ -322,11 +288,16 @@ std::string report_line(const char* function, std::string_view message) {
   return line;
 }
 
+const char* lasting_copy(const std::string& text) {
+  char* const copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
 std::string folder_for_side_files() {
   std::string folder;
   std::string error;
-  return state_folder(folder, error) && make_private_folder(folder, error) ? folder
-                                                                          : std::string();
+  return state_folder(folder, error) && make_private_folder(folder, error) ? folder : std::string();
 }
 
 void report_condition(const char* function, std::string_view message) {
@@ -337,82 +308,40 @@ void report_condition(const char* function, std::string_view message) {
 
 namespace {
 
-// A state file that another program replaced, removed or cut short during
-// the run holds no longer what this run left: reported once, at the end.
-// (A truncation that made a write fault was reported then.)
+// Reported once, at the end (a truncation that made a write fault was reported then).
 void check_state_file_kept() {
-  if (!lib.state_mapped || platform::mapping_lost()) {
+  if (lib.state_folder == nullptr || platform::mapping_lost()) {
     return;
   }
-  const std::string path = state_file_path(lib.state_folder);
-  const std::string levels(hot.kept.data(), line_count);
-  std::uint64_t size = 0;
-  const char* what = nullptr;
-  switch (state_file_changed(lib.state_folder, lib.state_identity, size)) {
-    case state_file_change::extended:
-      // The levels are still its first bytes; what follows is another
-      // program's.
-      report_condition("process end",
-                       "state file " + path + " was extended during the run to " +
-                           std::to_string(size) +
-                           " bytes; its first 8 hold the levels this run left (" +
-                           levels + "), and the next configuration replaces it all low");
-      return;
-    case state_file_change::truncated:
-      what = "truncated";
-      break;
-    case state_file_change::replaced:
-      what = "replaced";
-      break;
-    case state_file_change::removed:
-      what = "removed";
-      break;
-    default:
-      return;
+  const std::string lost = state_file_lost(lib.state_folder, lib.state_identity,
+                                           std::string(hot.kept.data(), line_count));
+  if (!lost.empty()) {
+    report_condition("process end", lost);
   }
-  report_condition("process end", "state file " + path + " was " + what +
-                                      " during the run; the levels this run left (" +
-                                      levels + ") are not in it");
 }
 
 int config_port_result(int board, int port, int direction) {
   constexpr const char* function = "cbDConfigPort";
   const int setup = initialise(function);
-  if (const int c =
-          check_board(function, board, lib.reported_config_no_board)) {
-    return c;
-  }
-  if (const int c = check_port(function, port)) {
+  if (const int c = check_port(function, board, port, lib.reported_config_no_board)) {
     return c;
   }
   if (direction != output_direction) {
     return fault(function, code::bad_direction,
-                 "direction " + number(direction) +
-                     " is not supported (only 1, output)");
+                 "direction " + std::to_string(direction) + " is not supported (only 1, output)");
   }
   if (lib.port_configured) {
     return setup;  // already mapped: the levels stay as they are
   }
-  std::string folder;
-  state_file_result state;
-  std::string error;
-  if (!state_folder(folder, error)) {
-    state.code = code::state_folder_unusable;
-    state.message = error + "; levels are kept in this process only";
-  } else {
-    state = open_state_file(folder, hot.kept.data(), &lib.reporting);
-  }
-  // Configured either way; an unusable state file leaves the levels in
-  // private memory, reported here once.
+  const state_file_result state = open_state_file(hot.kept.data(), &lib.reporting);
+  // Configured either way; an unusable state file leaves the levels in private memory, reported
+  // here once.
   if (state.lines != nullptr) {
     for (unsigned i = 0; i < line_count; ++i) {
       hot.kept[i] = std::atomic_ref<char>(state.lines[i]).load(std::memory_order_relaxed);
     }
-    lib.state_mapped = true;
+    lib.state_folder = lasting_copy(state.folder);
     lib.state_identity = state.identity;
-    char* const kept_folder = new char[folder.size() + 1];
-    std::memcpy(kept_folder, folder.c_str(), folder.size() + 1);
-    lib.state_folder = kept_folder;
   }
   hot.lines = state.lines != nullptr ? state.lines : hot.kept.data();
   lib.port_configured = true;
@@ -423,16 +352,11 @@ int config_port_result(int board, int port, int direction) {
   return setup;
 }
 
-// Its destructor runs at every normal end of the process (return from
-// main, exit()): observers write out what they hold and from then on write
-// each record at once, and a state file that another program changed is
-// reported. The library is initialised before the program, so this runs
-// after the program's static destructors and atexit handlers, whose calls
-// are recorded too.
+// Its destructor runs at every normal end of the process (return from main, exit()): observers
+// write out what they hold and from then on write each record at once, and a state file that
+// another program changed is reported. The library is initialised before the program, so this runs
+// after the program's static destructors and atexit handlers, whose calls are recorded too.
 struct end_of_process {
-  constexpr end_of_process() = default;
-  end_of_process(const end_of_process&) = delete;
-  end_of_process& operator=(const end_of_process&) = delete;
   ~end_of_process() {
     notify_observers([](call_observer& o) { o.process_ending(); });
     check_state_file_kept();
@@ -453,9 +377,7 @@ DIO_API int DIO_CALL cbDeclareRevision(float* revision) {
   if (revision == nullptr) {
     result = fault(function, code::null_revision, "revision is a null pointer");
   }
-  return conclude(result, [&](call_observer& o) {
-    o.declared_revision(revision, result);
-  });
+  return conclude(result, [&](call_observer& o) { o.declared_revision(revision, result); });
 }
 
 DIO_API int DIO_CALL cbErrHandling(int reporting, int handling) {
@@ -463,26 +385,22 @@ DIO_API int DIO_CALL cbErrHandling(int reporting, int handling) {
   lib.reporting = reporting != 0;
   lib.exit_on_fault = handling != 0;
   const int result = initialise("cbErrHandling");
-  return conclude(result, [&](call_observer& o) {
-    o.set_error_handling(reporting, handling, result);
-  });
+  return conclude(result,
+                  [&](call_observer& o) { o.set_error_handling(reporting, handling, result); });
 }
 
 DIO_API int DIO_CALL cbDConfigPort(int board, int port, int direction) {
   const int result = config_port_result(board, port, direction);
-  return conclude(result, [&](call_observer& o) {
-    o.configured_port(board, port, direction, result);
-  });
+  return conclude(result,
+                  [&](call_observer& o) { o.configured_port(board, port, direction, result); });
 }
 
-// The valid write to a configured port, while nothing observes the calls,
-// is these compares and two byte stores: the kept copy, then the state
-// file's mapping (or the kept copy again when the state file is unusable).
-DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
+// The valid write to a configured port, while nothing observes the calls, is these compares and two
+// byte stores: the kept copy, then the state file's mapping (or the kept copy again without one).
+[[gnu::aligned(64)]] DIO_API int DIO_CALL cbDBitOut(int board, int port, int bit, int level) {
   char* const lines = hot.lines;
   if (lines != nullptr && board == the_board && port == the_port &&
-      static_cast<unsigned>(bit) < line_count &&
-      static_cast<unsigned>(level) < 2U) [[likely]] {
+      static_cast<unsigned>(bit) < line_count && static_cast<unsigned>(level) < 2U) [[likely]] {
     set_line(lines, bit, level);
     if (hot.observed) {
       observe_line_write(bit, level);

@@ -1,5 +1,5 @@
-// The result codes of the simulated board's four functions. 0 is success;
-// each fault has its own code. README.md lists them for users.
+// The result codes of the simulated board's four functions. 0 is success; each fault has its own
+// code. README.md lists them for users.
 #pragma once
 
 namespace boardsim::code {
@@ -19,10 +19,8 @@ inline constexpr int state_file_malformed = 11;  // found malformed, replaced
 inline constexpr int log_unusable = 12;          // log cannot be opened
 inline constexpr int trace_unusable = 13;        // trace cannot be opened
 
-// A call the board refused: it changed nothing. The other faults (9 to 13)
-// concern the library's files; their calls still do their work.
-constexpr bool refused(int result) {
-  return result >= bad_board && result <= null_revision;
-}
+// A call the board refused: it changed nothing. The other faults (9 to 13) concern the library's
+// files; their calls still do their work.
+constexpr bool refused(int result) { return result >= bad_board && result <= null_revision; }
 
 }  // namespace boardsim::code

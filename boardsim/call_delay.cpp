@@ -1,6 +1,7 @@
 // BOARDSIM_CALL_US's value read, and the spin that makes each call last longer.
 #include "call_delay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -9,7 +10,7 @@
 
 namespace boardsim {
 
-void call_delay::spin() const {
+void call_delay::called() {
   const std::uint64_t end = platform::monotonic_nanoseconds() + nanoseconds_;
   while (platform::monotonic_nanoseconds() < end) {
   }
@@ -17,18 +18,9 @@ void call_delay::spin() const {
 
 std::optional<std::uint64_t> call_delay_nanoseconds(std::string_view setting) {
   // Digits and at most one point: no sign, exponent, blank or hex.
-  bool point = false;
-  bool digit = false;
-  for (const char c : setting) {
-    if (c == '.' && !point) {
-      point = true;
-    } else if (c >= '0' && c <= '9') {
-      digit = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digit) {
+  if (setting.find_first_not_of("0123456789.") != std::string_view::npos ||
+      std::count(setting.begin(), setting.end(), '.') > 1 ||
+      setting.find_first_of("0123456789") == std::string_view::npos) {
     return std::nullopt;
   }
   const std::string text(setting);

@@ -1,9 +1,7 @@
-// BOARDSIM_CALL_US: every call of the four functions lasts that many
-// microseconds longer, spent on the monotonic clock after the call has
-// acted, so that a dry run goes at the pace of a board whose calls take
-// that long. The time is spun, not slept: a sleep lasts at least the
-// system's timer step (some 50 us on Linux, 1 ms or more on Windows), far
-// longer than many boards' calls.
+// BOARDSIM_CALL_US: every call of the four functions lasts that many microseconds longer, spent on
+// the monotonic clock after the call has acted, so that a dry run goes at the pace of a board whose
+// calls take that long. The time is spun, not slept: a sleep lasts at least the system's timer step
+// (some 50 us on Linux, 1 ms or more on Windows), far longer than many boards' calls.
 #pragma once
 
 #include <cstdint>
@@ -20,21 +18,15 @@ class call_delay final : public call_observer {
 
   void set_nanoseconds(std::uint64_t nanoseconds) { nanoseconds_ = nanoseconds; }
 
-  void declared_revision(const float*, int) override { spin(); }
-  void set_error_handling(int, int, int) override { spin(); }
-  void configured_port(int, int, int, int) override { spin(); }
-  void wrote_bit(int, int, int, int, int) override { spin(); }
-  void wrote_line(int, int) override { spin(); }
-  void process_ending() override {}
+  // Spins until the call has lasted that much longer.
+  void called() override;
 
  private:
-  void spin() const;
-
   std::uint64_t nanoseconds_ = 0;
 };
 
-// The setting's nanoseconds: a decimal number of microseconds from 0 to
-// 1000000 (one second), fractions allowed. Empty for anything else.
+// The setting's nanoseconds: a decimal number of microseconds from 0 to 1000000 (one second),
+// fractions allowed. Empty for anything else.
 std::optional<std::uint64_t> call_delay_nanoseconds(std::string_view setting);
 
 }  // namespace boardsim

@@ -1,6 +1,5 @@
-// The call log (BOARDSIM_LOG): one line per call of the four functions, with
-// the arguments as passed ("cbDBitOut 0 10 2 1"), and " refused" and the code
-// after a call the board refused.
+// The call log (BOARDSIM_LOG): one line per call of the four functions, with the arguments as
+// passed ("cbDBitOut 0 10 2 1"), and " refused" and the code after a call the board refused.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +22,10 @@ class call_log final : public call_observer {
 
   void declared_revision(const float* revision, int result) override;
   void set_error_handling(int reporting, int handling, int result) override;
-  void configured_port(int board, int port, int direction,
-                       int result) override;
-  void wrote_bit(int board, int port, int bit, int level,
-                 int result) override;
-  // The line of the common call, from a pattern: no number to convert.
-  // Inline: the library calls it directly while the log is the only
-  // observer.
+  void configured_port(int board, int port, int direction, int result) override;
+  void wrote_bit(int board, int port, int bit, int level, int result) override;
+  // The line of the common call, from a pattern: no number to convert. Inline: the library calls it
+  // directly while the log is the only observer.
   void wrote_line(int line, int level) override {
     static constexpr char pattern[] = "cbDBitOut 0 10 L V\n";
     constexpr std::size_t size = sizeof pattern - 1;
@@ -41,8 +37,8 @@ class call_log final : public call_observer {
   }
   void process_ending() override;
 
-  // No line is longer: the longest name, four numbers of up to 11
-  // characters with their blanks, " refused" and its code, the newline.
+  // No line is longer: the longest name, four numbers of up to 11 characters with their blanks, "
+  // refused" and its code, the newline.
   static constexpr std::size_t longest_line = 96;
 
  private:

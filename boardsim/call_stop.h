@@ -1,9 +1,9 @@
-// BOARDSIM_FAULT=kill:N and interrupt:N: the process is ended by SIGKILL
-// (on Windows TerminateProcess), or sent SIGINT (Ctrl-C), right after its
-// call N has acted and been recorded, so that tests can stop a program at a
-// call of their choosing.
+// BOARDSIM_FAULT=kill:N and interrupt:N: the process is ended by SIGKILL (on Windows
+// TerminateProcess), or sent SIGINT (Ctrl-C), right after its call N has acted and been recorded,
+// so that tests can stop a program at a call of their choosing.
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -24,15 +24,7 @@ class call_stop final : public call_observer {
     remaining_ = after_calls;
   }
 
-  void declared_revision(const float*, int) override { count(); }
-  void set_error_handling(int, int, int) override { count(); }
-  void configured_port(int, int, int, int) override { count(); }
-  void wrote_bit(int, int, int, int, int) override { count(); }
-  void wrote_line(int, int) override { count(); }
-  void process_ending() override {}
-
- private:
-  void count() {
+  void called() override {
     if (remaining_ > 0 && --remaining_ == 0) {
       if (how_ == how::kill) {
         platform::kill_process();
@@ -42,12 +34,12 @@ class call_stop final : public call_observer {
     }
   }
 
+ private:
   how how_ = how::kill;
   std::uint64_t remaining_ = 0;
 };
 
-// "kill:N" or "interrupt:N", N a whole number from 1: what and after which
-// call. Empty for anything else.
+// "kill:N" or "interrupt:N", N a whole number from 1: what and after which call; else empty.
 struct call_stop_setting {
   call_stop::how stop;
   std::uint64_t after_calls;
@@ -62,15 +54,11 @@ inline std::optional<call_stop_setting> parse_call_stop(std::string_view setting
   } else {
     return std::nullopt;
   }
-  if (setting.empty() || setting.size() > 18) {
+  if (setting.empty() || setting.size() > 18 ||
+      setting.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  for (const char c : setting) {
-    if (c < '0' || c > '9') {
-      return std::nullopt;
-    }
-    result.after_calls = result.after_calls * 10 + static_cast<unsigned>(c - '0');
-  }
+  std::from_chars(setting.data(), setting.data() + setting.size(), result.after_calls);
   return result.after_calls > 0 ? std::optional(result) : std::nullopt;
 }
 

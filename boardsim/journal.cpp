@@ -1,15 +1,16 @@
-// The journal's rules over platform.h: where it is made, how a dead
-// process's journal is folded into its file without a gap or a repeat.
+// The journal's rules over platform.h: where it is made, how a dead process's journal is folded
+// into its file without a gap or a repeat.
 #include "journal.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "call_observer.h"
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
@@ -28,39 +29,50 @@ void split(const std::string& path, std::string& folder, std::string& base) {
 
 struct leftover {
   std::string path;
-  bool marked = false;
+  platform::file_handle handle = platform::no_file;
+  journal_header header{};
+  bool marked() const { return (header.status & journal_appending) != 0; }
 };
 
-// The journals named after file: beside it, and in the state folder (where
-// they are named after "log"); each checked by its header.
-std::vector<leftover> journals_named(const std::string& path) {
+// The journals of the file of identity, open: named after path beside it, and after "log" in the
+// state folder; each checked by its header.
+std::vector<leftover> journals_of(const std::string& path,
+                                  const platform::file_identity& identity) {
   std::vector<leftover> found;
   std::string folder;
   std::string base;
   split(path, folder, base);
   const std::string state_folder = folder_for_side_files();
-  for (const auto& [where, stem] : {std::pair{folder, base}, std::pair{state_folder, std::string("log")}}) {
+  for (const auto& [where, stem] :
+       {std::pair{folder, base}, std::pair{state_folder, std::string("log")}}) {
     std::vector<std::string> names;
     if (where.empty() || !platform::folder_entries(where, names)) {
       continue;
     }
     for (const std::string& name : names) {
-      if (is_journal_name(name, stem)) {
-        found.push_back({platform::file_path(where, name.c_str())});
+      if (!is_journal_name(name, stem)) {
+        continue;
+      }
+      leftover one{file_path(where, name)};
+      bool missing = false;
+      bool dangling = false;
+      std::size_t got = 0;
+      one.handle = platform::open_existing(one.path, missing, dangling);
+      if (platform::read_at(one.handle, 0, reinterpret_cast<char*>(&one.header), sizeof one.header,
+                            got) &&
+          got == sizeof one.header && is_journal_header(one.header) &&
+          identity == platform::file_identity{one.header.device, one.header.index}) {
+        found.push_back(one);
+      } else {
+        platform::close_file(one.handle);
       }
     }
   }
   return found;
 }
 
-bool read_header(platform::file_handle handle, journal_header& header) {
-  std::size_t got = 0;
-  return platform::read_at(handle, 0, reinterpret_cast<char*>(&header), sizeof header, got) &&
-         got == sizeof header && is_journal_header(header);
-}
-
-// The length of the records that an append cut short by a kill already put
-// at from: as many whole records as the file holds of them there.
+// The length of the records that an append cut short by a kill already put at from: as many whole
+// records as the file holds of them there.
 std::size_t already_there(platform::file_handle file, std::uint64_t from,
                           const std::string& records) {
   std::string there(records.size(), '\0');
@@ -70,48 +82,30 @@ std::size_t already_there(platform::file_handle file, std::uint64_t from,
   while (same < got && there[same] == records[same]) {
     ++same;
   }
-  while (same > 0 && records[same - 1] != '\n') {
-    --same;
-  }
-  return same;
+  const std::size_t line_end = same == 0 ? std::string::npos : records.rfind('\n', same - 1);
+  return line_end == std::string::npos ? 0 : line_end + 1;
 }
 
-// Folds (or discards) one journal; false when it is not one of file's
-// journals left by a dead process.
-bool settle(record_file& file, const platform::file_identity& identity,
-            const std::string& path, bool fold) {
-  bool missing = false;
-  std::string error;
-  const platform::file_handle handle = platform::open_existing(path, missing, error);
-  if (handle == platform::no_file) {
-    return false;
-  }
-  journal_header header{};
-  const bool ours = read_header(handle, header) && header.device == identity.device &&
-                    header.index == identity.index;
-  const bool marked = (header.status & journal_appending) != 0;
-  if (!ours || (!marked && platform::try_turn(handle) != platform::turn::taken)) {
-    platform::close_file(handle);
-    return false;
-  }
+// Folds (or discards) a dead process's journal, and removes it.
+void settle(record_file& file, const leftover& one, bool fold) {
+  const journal_header& header = one.header;
   std::string records(header.status & ~journal_appending, '\0');
   std::size_t got = 0;
+  std::string error;
   if (fold && !records.empty() &&
-      platform::read_at(handle, journal_records_at, records.data(), records.size(), got) &&
+      platform::read_at(one.handle, journal_records_at, records.data(), records.size(), got) &&
       got == records.size()) {
     std::size_t skip = 0;
     std::uint64_t size = 0;
-    if (marked && platform::size_of(file.handle, size) && header.appending_from <= size &&
+    if (one.marked() && platform::size_of(file.handle, size) && header.appending_from <= size &&
         !platform::cut(file.handle, header.appending_from)) {
-      // A file that cannot be cut (append-only) keeps what the cut append
-      // wrote: only the records after it go in.
+      // A file that cannot be cut (append-only) keeps what the cut append wrote: only the records
+      // after it go in.
       skip = already_there(file.handle, header.appending_from, records);
     }
     write_whole(file, records.data() + skip, records.size() - skip, error, nullptr);
   }
-  platform::remove_file(path);
-  platform::close_file(handle);
-  return true;
+  platform::remove_file(one.path);
 }
 
 }  // namespace
@@ -125,14 +119,9 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   }
   platform::file_identity identity;
   char* bytes = nullptr;
-  bool reserved = false;
-  {
-    // Past the file-size limit the reservation fails rather than end the
-    // process.
-    const platform::quiet_writes quiet;
-    reserved = platform::reserve_space(created.handle, journal_size);
-  }
-  if (!reserved) {
+  // Past the file-size limit the reservation fails rather than end the process.
+  const platform::quiet_writes quiet;
+  if (!platform::reserve_space(created.handle, journal_size)) {
     error = "cannot reserve its " + std::to_string(journal_size) +
             " bytes on the disk: " + platform::last_error();
   } else if (!platform::identity_of(file.handle, identity) ||
@@ -149,10 +138,7 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   std::memcpy(header->magic, journal_magic, sizeof journal_magic);
   header->device = identity.device;
   header->index = identity.index;
-  // Kept until the journal is removed, at the very end of the process.
-  char* const copy = new char[journal_path.size() + 1];
-  std::memcpy(copy, journal_path.c_str(), journal_path.size() + 1);
-  made = {header, bytes + journal_records_at, created.handle, copy};
+  made = {header, bytes + journal_records_at, created.handle, lasting_copy(journal_path)};
   static_assert(offsetof(journal_header, status) + sizeof header->status == journal_records_at);
   return true;
 }
@@ -173,22 +159,17 @@ void settle_leftover_journals(record_file& file, bool fold) {
   if (file.journals_of == nullptr || !platform::identity_of(file.handle, identity)) {
     return;
   }
-  std::vector<leftover> found = journals_named(file.journals_of);
-  for (leftover& one : found) {
-    bool missing = false;
-    std::string error;
-    const platform::file_handle handle = platform::open_existing(one.path, missing, error);
-    journal_header header{};
-    one.marked = handle != platform::no_file && read_header(handle, header) &&
-                 (header.status & journal_appending) != 0;
-    platform::close_file(handle);
-  }
+  std::vector<leftover> found = journals_of(file.journals_of, identity);
   // A marked append is cut back before anything else is appended after it.
   std::stable_sort(found.begin(), found.end(), [](const leftover& one, const leftover& other) {
-    return one.marked != other.marked ? one.marked : one.path < other.path;
+    return one.marked() != other.marked() ? one.marked() : one.path < other.path;
   });
+  // A live process holds its journal's lock; a marked one is a dead one's.
   for (const leftover& one : found) {
-    settle(file, identity, one.path, fold);
+    if (one.marked() || platform::try_turn(one.handle) == platform::turn::taken) {
+      settle(file, one, fold);
+    }
+    platform::close_file(one.handle);
   }
 }
 

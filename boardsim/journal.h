@@ -1,8 +1,7 @@
-// A process's journal (journal_format.h): the records of its log or trace
-// not yet appended, in a file mapped into memory beside that file (or in
-// the board's state folder), locked while the process lives. A dead
-// process's journal is folded into its file by the next process that
-// appends to it, or discarded by the next that rewrites it (a trace).
+// A process's journal (journal_format.h): the records of its log or trace not yet appended, in a
+// file mapped into memory beside that file (or in the board's state folder), locked while the
+// process lives. A dead process's journal is folded into its file by the next process that appends
+// to it, or discarded by the next that rewrites it (a trace).
 #pragma once
 
 #include <string>
@@ -20,18 +19,17 @@ struct journal {
   const char* path = nullptr;  // kept for the life of the process
 };
 
-// Makes the journal of file (named path): created, its space reserved on
-// the disk, mapped and locked. False, with the reason, when it cannot.
+// Makes the journal of file (named path): created, its space reserved on the disk, mapped and
+// locked. False, with the reason, when it cannot.
 bool create_journal(const std::string& path, const record_file& file, journal& made,
                     std::string& error);
 
 // At the normal end of the process, every record appended: the journal gone.
 void remove_journal(journal& made);
 
-// Every journal of file whose process holds it no longer (or that is marked
-// in the middle of an append, which only a dead process leaves while this
-// one has the turn), folded into file in order, or discarded when fold is
-// false. A marked journal's append is first cut back to where it began,
+// Every journal of file whose process holds it no longer (or that is marked in the middle of an
+// append, which only a dead process leaves while this one has the turn), folded into file in order,
+// or discarded when fold is false. A marked journal's append is first cut back to where it began,
 // so that no record is repeated. The caller has the file's turn.
 void settle_leftover_journals(record_file& file, bool fold);
 

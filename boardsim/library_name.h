@@ -1,9 +1,7 @@
-// The names this build of the simulated board goes by: the file of the
-// board maker's library it stands in for, and the name its reports begin
-// with. The Windows DLLs also say once, at the first call, that they are
-// the simulated board: an operator who meant to drive the table sees that
-// the run will not move it, and one who meant a dry run sees where its
-// levels go.
+// The names this build of the simulated board goes by: the file of the board maker's library it
+// stands in for, and the name its reports begin with. The Windows DLLs also say once, at the first
+// call, that they are the simulated board: an operator who meant to drive the table sees that the
+// run will not move it, and one who meant a dry run sees where its levels go.
 #pragma once
 
 namespace boardsim {

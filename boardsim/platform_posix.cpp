@@ -1,10 +1,8 @@
-// The POSIX system calls of the simulated board (see platform.h): the
-// environment, folders, the mapped state file, open files and their locks,
-// the clock. No rule of the library lives here.
+// The POSIX system calls of the simulated board (see platform.h): the environment, folders, the
+// mapped state file, open files and their locks, the clock. No rule of the library lives here.
 //
-// A file's status is read with fstatat(), never stat(), lstat() or fstat():
-// the library works as the process ends too, when a preloaded library that
-// replaces those (libfaketime) may already be gone.
+// A file's status is read with fstatat(), never stat(), lstat() or fstat(): the library works as
+// the process ends too, when a preloaded library replacing those (libfaketime) may be gone.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,33 +12,23 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
 #include "platform.h"
+#include "whole_file.h"
 
 namespace boardsim::platform {
 namespace {
 
-std::string error_text(int error_number) {
-  return std::generic_category().message(error_number);
-}
+std::string error_text(int error_number) { return std::generic_category().message(error_number); }
 
-std::string join(const std::string& folder, const char* name) {
-  std::string path = folder;
-  if (path.empty() || path.back() != '/') {
-    path += '/';
-  }
-  path += name;
-  return path;
-}
-
-// fd moved to a descriptor above standard input, output and error: with
-// one of them closed at start, the program's own output would land in the
-// file.
+// fd moved to a descriptor above standard input, output and error: with one of them closed at
+// start, the program's own output would land in the file.
 int above_standard(int fd) {
   if (fd < 0 || fd > STDERR_FILENO) {
     return fd;
@@ -52,19 +40,9 @@ int above_standard(int fd) {
   return moved;
 }
 
-bool identical(const struct stat& one, const struct stat& other) {
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
-// Files that take no records.
+// Why a file takes no records; null when it may.
 const char* unusable_kind(mode_t mode) {
-  if (S_ISSOCK(mode)) {
-    return "a socket";
-  }
-  if (S_ISDIR(mode)) {
-    return "a folder";
-  }
-  return nullptr;
+  return S_ISSOCK(mode) ? "it is a socket" : S_ISDIR(mode) ? "it is a folder" : nullptr;
 }
 
 bool lock(int fd, int operation) {
@@ -78,39 +56,33 @@ bool lock(int fd, int operation) {
 
 }  // namespace
 
-std::string file_path(const std::string& folder, const char* name) {
-  return join(folder, name);
-}
+const char separator = '/';
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
 }
 
-bool default_state_folder(std::string& folder, std::string& error) {
-  // A relative XDG_STATE_HOME is not valid and is ignored, as the XDG
-  // base-folder rules say.
+bool user_state_folder(std::string& folder, std::string& error) {
+  // A relative XDG_STATE_HOME is not valid and is ignored, as the XDG base-folder rules say.
   const std::string state_home = environment("XDG_STATE_HOME");
   if (!state_home.empty() && state_home.front() == '/') {
-    folder = join(state_home, "boardsim");
+    folder = state_home;
     return true;
   }
   const std::string home = environment("HOME");
   if (!home.empty()) {
-    folder = join(home, ".local/state/boardsim");
+    folder = file_path(home, ".local/state");
     return true;
   }
-  error =
-      "no state folder: BOARDSIM_DIR, XDG_STATE_HOME and HOME are unset "
-      "or empty";
+  error = "no state folder: BOARDSIM_DIR, XDG_STATE_HOME and HOME are unset or empty";
   return false;
 }
 
 bool is_separator(char c) { return c == '/'; }
 
 std::size_t root_length(const std::string& path) {
-  return path.find_first_not_of('/') == std::string::npos ? path.size()
-                                                           : path.find_first_not_of('/');
+  return std::min(path.find_first_not_of('/'), path.size());
 }
 
 bool is_folder(const std::string& path) {
@@ -118,46 +90,23 @@ bool is_folder(const std::string& path) {
   return ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool make_folder(const std::string& path, std::string& error) {
-  if (::mkdir(path.c_str(), 0700) == 0) {
-    return true;
-  }
-  const int mkdir_error = errno;
-  if (is_folder(path)) {
-    return true;
-  }
-  if (mkdir_error == EEXIST) {
-    // Something else stands under that name.
-    struct stat info {};
-    const bool dangling =
-        ::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
-    error = path + (dangling ? " is a symbolic link to nothing" : " exists and is not a folder");
-  } else {
-    error = "cannot create " + path + ": " + error_text(mkdir_error);
-  }
-  return false;
+bool make_folder(const std::string& path, bool& exists) {
+  const bool made = ::mkdir(path.c_str(), 0700) == 0;
+  exists = !made && errno == EEXIST;
+  return made;
 }
 
-file_handle open_existing(const std::string& path, bool& missing,
-                          std::string& error) {
+file_handle open_existing(const std::string& path, bool& missing, bool& dangling) {
   // O_NONBLOCK: a FIFO in the file's place must not hang the caller.
-  const int fd =
-      above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
-  missing = false;
-  if (fd >= 0) {
-    return fd;
-  }
+  const int fd = above_standard(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
   const int open_error = errno;
   struct stat link {};
-  if (open_error == ENOENT && ::fstatat(AT_FDCWD, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(link.st_mode)) {
-    // Creating the file would find the name taken, over and over.
-    error = path + " is a symbolic link to a file that does not exist";
-  } else {
-    missing = open_error == ENOENT;
-    error = "cannot open " + path + ": " + error_text(open_error);
-  }
-  return no_file;
+  dangling = fd < 0 && open_error == ENOENT &&
+             ::fstatat(AT_FDCWD, path.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(link.st_mode);
+  missing = fd < 0 && open_error == ENOENT && !dangling;
+  errno = open_error;
+  return fd < 0 ? no_file : fd;
 }
 
 bool identity_of(file_handle file, file_identity& identity) {
@@ -165,14 +114,13 @@ bool identity_of(file_handle file, file_identity& identity) {
   if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
     return false;
   }
-  identity = {static_cast<std::uint64_t>(info.st_dev),
-              static_cast<std::uint64_t>(info.st_ino)};
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }
 
 char* map_shared(file_handle file, std::size_t size) {
-  void* const bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED,
-                             static_cast<int>(file), 0);
+  void* const bytes =
+      ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(file), 0);
   return bytes == MAP_FAILED ? nullptr : static_cast<char*>(bytes);
 }
 
@@ -201,11 +149,10 @@ bool folder_entries(const std::string& folder, std::vector<std::string>& names) 
 
 std::string last_error() { return error_text(errno); }
 
-// A FIFO is taken only while a process reads it: opened for writing alone
-// with O_NONBLOCK, one without a reader is refused instead of waited for
-// (open() would block until a reader came, forever if none does).
-file_handle open_records(const std::string& path, bool alone, bool& readable,
-                         std::string& error) {
+// A FIFO is taken only while a process reads it: opened for writing alone with O_NONBLOCK, one
+// without a reader is refused instead of waited for (open() would block until a reader came,
+// forever if none does).
+file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error) {
   constexpr int flags = O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK;
   readable = true;
   int fd = ::open(path.c_str(), O_RDWR | flags, 0666);
@@ -213,52 +160,43 @@ file_handle open_records(const std::string& path, bool alone, bool& readable,
     readable = false;
     fd = ::open(path.c_str(), O_WRONLY | flags, 0666);
   }
+  const auto refuse = [&](const std::string& why) {
+    error = why;
+    close_file(fd);
+    return no_file;
+  };
   struct stat info {};
   if (fd < 0) {
     const int open_error = errno;
     const char* const kind =
         ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 ? unusable_kind(info.st_mode) : nullptr;
-    error = kind != nullptr ? std::string("it is ") + kind : error_text(open_error);
-    return no_file;
+    return refuse(kind != nullptr ? kind : error_text(open_error));
   }
   fd = above_standard(fd);
   if (fd < 0 || ::fstatat(fd, "", &info, AT_EMPTY_PATH) != 0) {
-    error = error_text(errno);
-    close_file(fd);
-    return no_file;
+    return refuse(error_text(errno));
   }
   if (S_ISFIFO(info.st_mode)) {
     ::close(fd);
     fd = above_standard(::open(path.c_str(), O_WRONLY | flags));
     if (fd < 0) {
-      error = errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
-                             : error_text(errno);
-      return no_file;
+      return refuse(errno == ENXIO ? "it is a FIFO (named pipe) that no process reads"
+                                   : error_text(errno));
     }
   } else if (const char* const kind = unusable_kind(info.st_mode)) {
-    error = std::string("it is ") + kind;
-    ::close(fd);
-    return no_file;
+    return refuse(kind);
   }
   ::fcntl(fd, F_SETFL, O_APPEND);  // writes may wait from now on
-  if (alone && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) &&
-      !lock(fd, LOCK_EX | LOCK_NB)) {
-    error = errno == EWOULDBLOCK ? "it is in use by another process" : error_text(errno);
-    ::close(fd);
-    return no_file;
+  if (alone && (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) && !lock(fd, LOCK_EX | LOCK_NB)) {
+    return refuse(errno == EWOULDBLOCK ? "it is in use by another process" : error_text(errno));
   }
-  return fd;
+  return static_cast<file_handle>(fd);
 }
 
-file_handle create_new(const std::string& path, bool private_file, bool& exists,
-                       std::string& error) {
-  const int fd = above_standard(
-      ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC,
-             private_file ? 0600 : 0666));
+file_handle create_new(const std::string& path, bool private_file, bool& exists) {
+  const int fd = above_standard(::open(
+      path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, private_file ? 0600 : 0666));
   exists = fd < 0 && errno == EEXIST;
-  if (fd < 0) {
-    error = error_text(errno);
-  }
   return fd < 0 ? no_file : fd;
 }
 
@@ -273,25 +211,16 @@ file_kind kind_of(file_handle file) {
   if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
     return file_kind::device;
   }
-  return S_ISREG(info.st_mode) ? file_kind::disk
+  return S_ISREG(info.st_mode)    ? file_kind::disk
          : S_ISFIFO(info.st_mode) ? file_kind::pipe
                                   : file_kind::device;
 }
 
-bool same_file(file_handle first, file_handle second) {
-  struct stat one {};
-  struct stat other {};
-  return ::fstatat(static_cast<int>(first), "", &one, AT_EMPTY_PATH) == 0 &&
-         ::fstatat(static_cast<int>(second), "", &other, AT_EMPTY_PATH) == 0 &&
-         identical(one, other);
-}
-
 file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
 
-// Open file description locks far past any end of file, apart from the
-// appenders' flock(): a log holds one byte of the marked range (its own), a
-// trace the whole range, so a trace and a log on one file never both get
-// it, in any order, while logs share a file freely.
+// Open file description locks far past any end of file, apart from the appenders' flock(): a log
+// holds one byte of the marked range (its own), a trace the whole range, so a trace and a log on
+// one file never both get it, in any order, while logs share a file freely.
 #if defined(F_OFD_SETLK)
 bool mark_use(file_handle file, bool trace, std::string& error) {
   constexpr off_t marked_start = off_t{1} << 62;
@@ -326,8 +255,7 @@ bool mark_use(file_handle file, bool trace, std::string& error) {
                           : "it is in use as a trace by another process";
       return false;
     }
-    // Another log on the same byte (a process of another PID namespace):
-    // the next byte.
+    // Another log on the same byte (a process of another PID namespace): the next byte.
   }
   return true;
 }
@@ -344,16 +272,15 @@ turn try_turn(file_handle file) {
 
 void end_turn(file_handle file) { lock(static_cast<int>(file), LOCK_UN); }
 
-// lseek() rather than fstat(): this runs as the process ends too, when a
-// preloaded library that replaces fstat() (libfaketime) may be gone.
+// lseek() rather than fstat(): this runs as the process ends too, when a preloaded library that
+// replaces fstat() (libfaketime) may be gone.
 bool size_of(file_handle file, std::uint64_t& size) {
   const off_t end = ::lseek(static_cast<int>(file), 0, SEEK_END);
   size = end >= 0 ? static_cast<std::uint64_t>(end) : 0;
   return end >= 0;
 }
 
-bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
-             std::size_t& got) {
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size, std::size_t& got) {
   const ssize_t read = ::pread(static_cast<int>(file), data, size, static_cast<off_t>(at));
   got = read > 0 ? static_cast<std::size_t>(read) : 0;
   if (read >= 0 && got < size) {
@@ -365,14 +292,12 @@ bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
 bool write_all(file_handle file, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(static_cast<int>(file), data, size);
-    if (written < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
+    if (written < 0 && errno != EINTR) {
       return false;
     }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+    const auto done = static_cast<std::size_t>(written > 0 ? written : 0);
+    data += done;
+    size -= done;
   }
   return true;
 }
@@ -383,8 +308,8 @@ bool cut(file_handle file, std::uint64_t size) {
 
 std::size_t pipe_piece() { return PIPE_BUF; }
 
-// SIGPIPE and SIGXFSZ held back: a write then fails (EPIPE, EFBIG). What
-// the writes raised is taken back before the signals are let through.
+// SIGPIPE and SIGXFSZ held back: a write then fails (EPIPE, EFBIG). What the writes raised is taken
+// back before the signals are let through.
 namespace {
 sigset_t quiet_signals;
 sigset_t mask_before;
@@ -417,8 +342,8 @@ quiet_writes::~quiet_writes() {
 }
 
 // link() fails with EEXIST rather than replace a file; rename() replaces.
-bool place(const std::string& temporary, const std::string& path, bool replace,
-           bool& exists, std::string& error) {
+bool place(const std::string& temporary, const std::string& path, bool replace, bool& exists,
+           std::string& error) {
   const bool placed = replace ? ::rename(temporary.c_str(), path.c_str()) == 0
                               : ::link(temporary.c_str(), path.c_str()) == 0;
   exists = !placed && errno == EEXIST;
@@ -438,8 +363,8 @@ void kill_process() {
   }
 }
 
-// raise() delivers the signal before it returns (to this thread, where it
-// is not blocked), to the program's handler or its default action.
+// raise() delivers the signal before it returns (to this thread, where it is not blocked), to the
+// program's handler or its default action.
 void interrupt_process() { ::raise(SIGINT); }
 
 void pause_milliseconds(int milliseconds) {
@@ -447,11 +372,9 @@ void pause_milliseconds(int milliseconds) {
   ::nanosleep(&pause, nullptr);
 }
 
-// A store into a mapping whose file another program has truncated raises
-// SIGBUS. Within the guarded page the handler maps an anonymous page in its
-// place holding the process's own copy of the levels, reports once, and the
-// store goes on there. Anything else goes to the handling that was there
-// before.
+// A store into a mapping whose file another program has truncated raises SIGBUS. Within the guarded
+// page the handler maps an anonymous page in its place holding the process's own copy of the
+// levels, reports once, and the store goes on there. Anything else goes to the earlier handling.
 namespace {
 
 struct mapping_guard {
@@ -468,8 +391,8 @@ mapping_guard guard;
 
 void on_bus_error(int number, siginfo_t* info, void* /*context*/) {
   char* const address = static_cast<char*>(info->si_addr);
-  const bool ours = info->si_code > 0 && guard.page != nullptr &&
-                    address >= guard.page && address < guard.page + guard.page_size;
+  const bool ours = info->si_code > 0 && guard.page != nullptr && address >= guard.page &&
+                    address < guard.page + guard.page_size;
   if (ours && ::mmap(guard.page, guard.page_size, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
     for (std::size_t i = 0; i < guard.level_count; ++i) {
@@ -482,8 +405,8 @@ void on_bus_error(int number, siginfo_t* info, void* /*context*/) {
     }
     return;
   }
-  // Not ours: the fault repeats under the handling from before; a signal
-  // sent by another process is raised again.
+  // Not ours: the fault repeats under the handling from before; a signal sent by another process is
+  // raised again.
   ::sigaction(SIGBUS, &guard.previous, nullptr);
   if (info->si_code <= 0) {
     ::raise(number);
@@ -518,16 +441,14 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 
 bool mapping_lost() { return guard.lost != 0; }
 
-bool look_up(const std::string& path, file_identity& identity,
-             std::uint64_t& size, bool& missing) {
+bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
   struct stat info {};
   missing = false;
   if (::fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0) {
     missing = errno == ENOENT;
     return false;
   }
-  identity = {static_cast<std::uint64_t>(info.st_dev),
-              static_cast<std::uint64_t>(info.st_ino)};
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   size = static_cast<std::uint64_t>(info.st_size);
   return true;
 }
@@ -537,11 +458,6 @@ std::uint64_t monotonic_nanoseconds() {
   ::clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000000U +
          static_cast<std::uint64_t>(now.tv_nsec);
-}
-
-void write_error(std::string_view text) {
-  const quiet_writes quiet;
-  write_all(STDERR_FILENO, text.data(), text.size());
 }
 
 }  // namespace boardsim::platform

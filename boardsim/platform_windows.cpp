@@ -1,7 +1,6 @@
-// The Windows system calls of the simulated board (see platform.h),
-// through the Win32 API. No rule of the library lives here. Strings cross
-// the interface as UTF-8 and reach Windows as UTF-16, so any folder name
-// works.
+// The Windows system calls of the simulated board (see platform.h), through the Win32 API. No rule
+// of the library lives here. Strings cross the interface as UTF-8 and reach Windows as UTF-16, so
+// any folder name works.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -12,11 +11,11 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include <iterator>
-#include <memory>
+#include <algorithm>
 #include <string>
 
 #include "platform.h"
+#include "whole_file.h"
 
 namespace boardsim::platform {
 namespace {
@@ -25,11 +24,11 @@ std::wstring wide(std::string_view text) {
   if (text.empty()) {
     return {};
   }
-  const int size = ::MultiByteToWideChar(
-      CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring result(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        result.data(), size);
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        size);
   return result;
 }
 
@@ -37,12 +36,11 @@ std::string narrow(std::wstring_view text) {
   if (text.empty()) {
     return {};
   }
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(),
-                                         static_cast<int>(text.size()), nullptr,
-                                         0, nullptr, nullptr);
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                        result.data(), size, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size,
+                        nullptr, nullptr);
   return result;
 }
 
@@ -50,95 +48,57 @@ std::string narrow(std::wstring_view text) {
 std::string error_text(DWORD error_code) {
   wchar_t* buffer = nullptr;
   const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error_code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text = length > 0 ? std::wstring(buffer, length)
-                                 : L"error " + std::to_wstring(error_code);
+  std::wstring text =
+      length > 0 ? std::wstring(buffer, length) : L"error " + std::to_wstring(error_code);
   ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' ||
-                           text.back() == L' ' || text.back() == L'.')) {
-    text.pop_back();
-  }
+  text.erase(text.find_last_not_of(L"\r\n .") + 1);  // npos + 1 is 0: nothing left
   return narrow(text);
 }
 
 file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
-  return {information.dwVolumeSerialNumber,
-          (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) |
-              information.nFileIndexLow};
-}
-
-std::string join(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (path.empty() || !is_separator(path.back())) {
-    path += '\\';
-  }
-  path += name;
-  return path;
+  return {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
 }
 
 HANDLE handle_of(file_handle file) { return reinterpret_cast<HANDLE>(file); }
 
-struct handle_closer {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
+// Access for the current user alone, inherited by what is made inside: the counterpart of mode
+// 0700. False when the user cannot be determined; the folder then takes the access of its parent.
+struct private_access {
+  std::string user;
+  std::string acl;
+  SECURITY_DESCRIPTOR descriptor{};
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
 };
-using owned_handle = std::unique_ptr<void, handle_closer>;
 
-owned_handle own(HANDLE handle) {
-  return owned_handle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
-
-// Access for the current user alone, inherited by what is made inside: the
-// counterpart of mode 0700. Null when the user cannot be determined; the
-// folder then takes the access of its parent.
-class private_access {
- public:
-  private_access() {
-    HANDLE token = nullptr;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
-      return;
-    }
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    user_.resize(size);
-    const bool have_user =
-        size > 0 &&
-        ::GetTokenInformation(token, TokenUser, user_.data(), size, &size) != 0;
-    ::CloseHandle(token);
-    if (!have_user) {
-      return;
-    }
-    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
-    auto* const acl = reinterpret_cast<ACL*>(acl_.data());
-    if (::InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ==
-            0 ||
-        ::AddAccessAllowedAceEx(acl, ACL_REVISION,
-                                OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                                FILE_ALL_ACCESS, sid) == 0 ||
-        ::InitializeSecurityDescriptor(&descriptor_,
-                                       SECURITY_DESCRIPTOR_REVISION) == 0 ||
-        ::SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) == 0 ||
-        ::SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED,
-                                       SE_DACL_PROTECTED) == 0) {
-      return;
-    }
-    attributes_.nLength = sizeof attributes_;
-    attributes_.lpSecurityDescriptor = &descriptor_;
-    attributes_.bInheritHandle = FALSE;
-    ready_ = true;
+bool make_private(private_access& access) {
+  HANDLE token = nullptr;
+  if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+    return false;
   }
-
-  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
-
- private:
-  std::string user_;
-  std::string acl_;
-  SECURITY_DESCRIPTOR descriptor_{};
-  SECURITY_ATTRIBUTES attributes_{};
-  bool ready_ = false;
-};
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  access.user.resize(size);
+  const bool have_user =
+      size > 0 && ::GetTokenInformation(token, TokenUser, access.user.data(), size, &size) != 0;
+  ::CloseHandle(token);
+  if (!have_user) {
+    return false;
+  }
+  PSID sid = reinterpret_cast<TOKEN_USER*>(access.user.data())->User.Sid;
+  access.acl.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + ::GetLengthSid(sid));
+  auto* const acl = reinterpret_cast<ACL*>(access.acl.data());
+  return ::InitializeAcl(acl, static_cast<DWORD>(access.acl.size()), ACL_REVISION) != 0 &&
+         ::AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                 FILE_ALL_ACCESS, sid) != 0 &&
+         ::InitializeSecurityDescriptor(&access.descriptor, SECURITY_DESCRIPTOR_REVISION) != 0 &&
+         ::SetSecurityDescriptorDacl(&access.descriptor, TRUE, acl, FALSE) != 0 &&
+         ::SetSecurityDescriptorControl(&access.descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED) !=
+             0;
+}
 
 OVERLAPPED turn_place() {
   OVERLAPPED place{};
@@ -151,42 +111,31 @@ OVERLAPPED turn_place() {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// The length of the part of path that names no folder to create: a drive
-// ("C:", "C:\"), a server's share ("\\server\share\"), a device or
-// long-path prefix ("\\?\C:\"), or a leading separator.
+// The length of the part of path that names no folder to create: a drive ("C:", "C:\"), a server's
+// share ("\\server\share\"), a device or long-path prefix ("\\?\C:\"), or a leading separator.
 std::size_t root_length(const std::string& path) {
-  std::size_t skip_parts = 0;
+  constexpr const char* separators = "\\/";
   std::size_t at = 0;
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
-    at = 2;
-    skip_parts = 2;  // the server and the share, or "?" and the drive
+    // The server and the share, or "?" and the drive.
+    const std::size_t server_end = path.find_first_of(separators, 2);
+    at = server_end == std::string::npos
+             ? path.size()
+             : std::min(path.find_first_of(separators, server_end + 1), path.size());
   } else if (path.size() >= 2 && path[1] == ':') {
     at = 2;
   }
-  for (; skip_parts > 0 && at < path.size(); --skip_parts) {
-    while (at < path.size() && !is_separator(path[at])) {
-      ++at;
-    }
-    if (skip_parts > 1 && at < path.size()) {
-      ++at;
-    }
-  }
-  while (at < path.size() && is_separator(path[at])) {
-    ++at;
-  }
-  return at;
+  return std::min(path.find_first_not_of(separators, at), path.size());
 }
 
-std::string file_path(const std::string& folder, const char* name) {
-  return join(folder, name);
-}
+const char separator = '\\';
 
 std::string environment(const char* name) {
   const std::wstring wide_name = wide(name);
   std::wstring value(64, L'\0');
   for (;;) {
-    const DWORD size = ::GetEnvironmentVariableW(
-        wide_name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    const DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(),
+                                                 static_cast<DWORD>(value.size()));
     if (size == 0) {
       return {};  // unset or empty
     }
@@ -198,20 +147,20 @@ std::string environment(const char* name) {
   }
 }
 
-bool default_state_folder(std::string& folder, std::string& error) {
-  // The user's local application data, which does not roam: the levels
-  // belong to this machine's board. The variable first, as Windows sets it
-  // for every process; the shell's own answer when it is missing.
+bool user_state_folder(std::string& folder, std::string& error) {
+  // The user's local application data, which does not roam: the levels belong to this machine's
+  // board. The variable first, as Windows sets it for every process; the shell's own answer when it
+  // is missing.
   const std::string local = environment("LOCALAPPDATA");
   if (!local.empty()) {
-    folder = join(local, "boardsim");
+    folder = local;
     return true;
   }
   wchar_t* known = nullptr;
-  const HRESULT found = ::SHGetKnownFolderPath(
-      FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
+  const HRESULT found =
+      ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
   if (SUCCEEDED(found) && known != nullptr && *known != L'\0') {
-    folder = join(narrow(known), "boardsim");
+    folder = narrow(known);
     ::CoTaskMemFree(known);
     return true;
   }
@@ -224,39 +173,25 @@ bool default_state_folder(std::string& folder, std::string& error) {
 
 bool is_folder(const std::string& path) {
   const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool make_folder(const std::string& path, std::string& error) {
+bool make_folder(const std::string& path, bool& exists) {
   private_access access;
-  if (::CreateDirectoryW(wide(path).c_str(), access.attributes()) != 0) {
-    return true;
-  }
-  const DWORD create_error = ::GetLastError();
-  if (is_folder(path)) {
-    return true;
-  }
-  error = create_error == ERROR_ALREADY_EXISTS
-              ? path + " exists and is not a folder"
-              : "cannot create " + path + ": " + error_text(create_error);
-  return false;
+  const bool made = ::CreateDirectoryW(wide(path).c_str(),
+                                       make_private(access) ? &access.attributes : nullptr) != 0;
+  exists = !made && ::GetLastError() == ERROR_ALREADY_EXISTS;
+  return made;
 }
 
-file_handle open_existing(const std::string& path, bool& missing,
-                          std::string& error) {
-  // Other processes may read, write, map, replace or delete the file
-  // meanwhile, as on POSIX systems.
-  const HANDLE file = ::CreateFileW(
-      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const DWORD open_error = ::GetLastError();
-  missing = file == INVALID_HANDLE_VALUE && open_error == ERROR_FILE_NOT_FOUND;
-  if (file == INVALID_HANDLE_VALUE) {
-    error = "cannot open " + path + ": " + error_text(open_error);
-    return no_file;
-  }
+file_handle open_existing(const std::string& path, bool& missing, bool& dangling) {
+  // Other processes may read, write, map, replace or delete the file meanwhile, as on POSIX
+  // systems.
+  const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  dangling = false;
   return reinterpret_cast<file_handle>(file);
 }
 
@@ -271,11 +206,11 @@ bool identity_of(file_handle file, file_identity& identity) {
 
 // The view keeps the mapping and the file; both handles can go.
 char* map_shared(file_handle file, std::size_t size) {
-  const owned_handle mapping = own(::CreateFileMappingW(
-      handle_of(file), nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr));
-  return mapping ? static_cast<char*>(
-                       ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, size))
-                 : nullptr;
+  const HANDLE mapping = ::CreateFileMappingW(handle_of(file), nullptr, PAGE_READWRITE, 0,
+                                              static_cast<DWORD>(size), nullptr);
+  void* const view = mapping ? ::MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, size) : nullptr;
+  close_file(mapping ? reinterpret_cast<file_handle>(mapping) : no_file);
+  return static_cast<char*>(view);
 }
 
 void unmap(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
@@ -284,13 +219,12 @@ void unmap(char* bytes, std::size_t /*size*/) { ::UnmapViewOfFile(bytes); }
 bool reserve_space(file_handle file, std::uint64_t size) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
-  return ::SetFileInformationByHandle(handle_of(file), FileEndOfFileInfo, &end,
-                                      sizeof end) != 0;
+  return ::SetFileInformationByHandle(handle_of(file), FileEndOfFileInfo, &end, sizeof end) != 0;
 }
 
 bool folder_entries(const std::string& folder, std::vector<std::string>& names) {
   WIN32_FIND_DATAW found{};
-  const HANDLE search = ::FindFirstFileW(wide(join(folder, "*")).c_str(), &found);
+  const HANDLE search = ::FindFirstFileW(wide(file_path(folder, "*")).c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) {
     return false;
   }
@@ -304,73 +238,62 @@ bool folder_entries(const std::string& folder, std::vector<std::string>& names) 
   return true;
 }
 
-// Windows refuses to truncate a file while a view of it is mapped
-// (ERROR_USER_MAPPED_FILE): a store never faults, nothing to guard.
-void guard_mapping(char*, const char*, std::size_t, const std::string&,
-                   const bool*) {}
+// Windows refuses to truncate a file while a view of it is mapped (ERROR_USER_MAPPED_FILE): a store
+// never faults, nothing to guard.
+void guard_mapping(char*, const char*, std::size_t, const std::string&, const bool*) {}
 
 bool mapping_lost() { return false; }
 
-bool look_up(const std::string& path, file_identity& identity,
-             std::uint64_t& size, bool& missing) {
-  const owned_handle file = own(::CreateFileW(
-      wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  missing = !file && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
+  const HANDLE file =
+      ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!file || ::GetFileInformationByHandle(file.get(), &information) == 0) {
+  const bool found =
+      file != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(file, &information) != 0;
+  close_file(reinterpret_cast<file_handle>(file));
+  if (!found) {
     return false;
   }
   identity = identity_of(information);
-  size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) |
-         information.nFileSizeLow;
+  size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) | information.nFileSizeLow;
   return true;
 }
 
 std::string last_error() { return error_text(::GetLastError()); }
 
-// Read and write access to check, repair and cut back; a file that grants
-// append access alone is taken for appending but refused as unreadable.
-// For this process alone: without write sharing, so that while another
-// process writes it the open fails and leaves the file as it is.
-file_handle open_records(const std::string& path, bool alone, bool& readable,
-                         std::string& error) {
+// Read and write access to check, repair and cut back; a file that grants append access alone is
+// taken for appending but refused as unreadable. For this process alone: without write sharing, so
+// that while another process writes it the open fails and leaves the file as it is.
+file_handle open_records(const std::string& path, bool alone, bool& readable, std::string& error) {
   const std::wstring wide_path = wide(path);
-  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE |
-                        (alone ? 0 : FILE_SHARE_WRITE);
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_DELETE | (alone ? 0 : FILE_SHARE_WRITE);
   readable = true;
-  HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              sharing, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE && !alone &&
-      ::GetLastError() == ERROR_ACCESS_DENIED) {
+  HANDLE file = ::CreateFileW(wide_path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE && !alone && ::GetLastError() == ERROR_ACCESS_DENIED) {
     readable = false;
-    file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = ::CreateFileW(wide_path.c_str(), FILE_APPEND_DATA, sharing, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD open_error = ::GetLastError();
     error = open_error == ERROR_SHARING_VIOLATION && alone
                 ? std::string("it is in use by another process")
                 : error_text(open_error);
-    return no_file;
   }
   return reinterpret_cast<file_handle>(file);
 }
 
-file_handle create_new(const std::string& path, bool /*private_file*/,
-                       bool& exists, std::string& error) {
-  const HANDLE file = ::CreateFileW(
-      wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-      FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD create_error = ::GetLastError();
-    exists = create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS;
-    error = error_text(create_error);
-    return no_file;
-  }
-  return reinterpret_cast<file_handle>(file);
+file_handle create_new(const std::string& path, bool /*private_file*/, bool& exists) {
+  const HANDLE file = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD create_error = ::GetLastError();
+  exists = file == INVALID_HANDLE_VALUE &&
+           (create_error == ERROR_FILE_EXISTS || create_error == ERROR_ALREADY_EXISTS);
+  return reinterpret_cast<file_handle>(file);  // INVALID_HANDLE_VALUE is no_file
 }
 
 void close_file(file_handle file) {
@@ -390,19 +313,6 @@ file_kind kind_of(file_handle file) {
   }
 }
 
-bool same_file(file_handle first, file_handle second) {
-  BY_HANDLE_FILE_INFORMATION one{};
-  BY_HANDLE_FILE_INFORMATION other{};
-  if (first == 0 || first == no_file || second == 0 || second == no_file ||
-      ::GetFileInformationByHandle(handle_of(first), &one) == 0 ||
-      ::GetFileInformationByHandle(handle_of(second), &other) == 0) {
-    return false;
-  }
-  const file_identity a = identity_of(one);
-  const file_identity b = identity_of(other);
-  return a.device == b.device && a.index == b.index;
-}
-
 file_handle standard_stream(int number) {
   return reinterpret_cast<file_handle>(
       ::GetStdHandle(number == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
@@ -411,12 +321,11 @@ file_handle standard_stream(int number) {
 // The trace's open without write sharing keeps a log and a trace apart.
 bool mark_use(file_handle, bool, std::string&) { return true; }
 
-// A lock on one byte far past any end: a lock on the data itself would
-// keep readers out.
+// A lock on one byte far past any end: a lock on the data itself would keep readers out.
 turn try_turn(file_handle file) {
   OVERLAPPED place = turn_place();
-  if (::LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY,
-                   0, 1, 0, &place) != 0) {
+  if (::LockFileEx(handle_of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &place) != 0) {
     return turn::taken;
   }
   return ::GetLastError() == ERROR_LOCK_VIOLATION ? turn::busy : turn::failed;
@@ -436,14 +345,12 @@ bool size_of(file_handle file, std::uint64_t& size) {
   return true;
 }
 
-bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size,
-             std::size_t& got) {
+bool read_at(file_handle file, std::uint64_t at, char* data, std::size_t size, std::size_t& got) {
   OVERLAPPED place{};
   place.Offset = static_cast<DWORD>(at);
   place.OffsetHigh = static_cast<DWORD>(at >> 32U);
   DWORD read = 0;
-  const bool done = ::ReadFile(handle_of(file), data, static_cast<DWORD>(size),
-                               &read, &place) != 0;
+  const bool done = ::ReadFile(handle_of(file), data, static_cast<DWORD>(size), &read, &place) != 0;
   got = read;
   return done;
 }
@@ -473,18 +380,16 @@ bool cut(file_handle file, std::uint64_t size) {
          ::SetEndOfFile(handle_of(file)) != 0;
 }
 
-// Windows does not promise that a pipe write is never split; pieces of the
-// POSIX size at least end at a record.
+// Windows does not promise that a pipe write is never split; pieces of POSIX size end at a record.
 std::size_t pipe_piece() { return 4096; }
 
 // No signal stands for a broken pipe or a file-size limit: writes just fail.
 quiet_writes::quiet_writes() = default;
 quiet_writes::~quiet_writes() = default;
 
-// Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a
-// file.
-bool place(const std::string& temporary, const std::string& path, bool replace,
-           bool& exists, std::string& error) {
+// Without MOVEFILE_REPLACE_EXISTING the move fails rather than replace a file.
+bool place(const std::string& temporary, const std::string& path, bool replace, bool& exists,
+           std::string& error) {
   if (::MoveFileExW(wide(temporary).c_str(), wide(path).c_str(),
                     replace ? MOVEFILE_REPLACE_EXISTING : 0) != 0) {
     return true;
@@ -507,9 +412,8 @@ void kill_process() {
   }
 }
 
-// Ctrl-C goes to every process of the console; its handlers run on a
-// thread of their own. A handler added now is called first: it marks the
-// arrival and passes the event on to the program's. The wait is bounded.
+// Ctrl-C goes to every process of the console; its handlers run on a thread of their own. A handler
+// added now is called first: it marks the arrival and passes the event on to the program's.
 namespace {
 volatile LONG interrupt_arrived = 0;
 BOOL WINAPI mark_interrupt(DWORD event) {
@@ -541,17 +445,7 @@ std::uint64_t monotonic_nanoseconds() {
   // Whole seconds and the rest apart, so that the product cannot overflow.
   const auto ticks = static_cast<std::uint64_t>(count.QuadPart);
   const auto per_second = static_cast<std::uint64_t>(frequency.QuadPart);
-  return ticks / per_second * 1000000000U +
-         ticks % per_second * 1000000000U / per_second;
-}
-
-void write_error(std::string_view text) {
-  // Straight to the handle, past the C library's text mode: the report
-  // lines end in "\n" as on other systems.
-  const HANDLE standard_error = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (standard_error != nullptr && standard_error != INVALID_HANDLE_VALUE) {
-    write_all(reinterpret_cast<file_handle>(standard_error), text.data(), text.size());
-  }
+  return ticks / per_second * 1000000000U + ticks % per_second * 1000000000U / per_second;
 }
 
 }  // namespace boardsim::platform

@@ -1,6 +1,5 @@
-// The rules of the log's and the trace's files, over the system calls of
-// platform.h: which files are refused, the appenders' bounded turns, the
-// repair of a cut last record and the cut back after a failed write.
+// The rules of the log's and the trace's files over platform.h: which files are refused, the
+// appenders' bounded turns, the repair of a cut last record, the cut back after a failed write.
 #include "record_file.h"
 
 #include <array>
@@ -8,30 +7,45 @@
 
 #include "call_observer.h"
 #include "journal.h"
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
 
 using platform::file_handle;
 
-// No record of the library is longer: an unterminated tail longer than this
-// is not a cut record of its own, and is kept.
+// No record of the library is longer: an unterminated tail longer than this is not a cut record of
+// its own, and is kept.
 constexpr std::uint64_t longest_record = 128;
 
 // The files this process appends to, which its trace may not be.
 std::array<file_handle, 4> appended = {};
 std::size_t appended_count = 0;
 
-// The refusals of record_file.h. The program's own output would land
-// between the records, or over them.
+// Whether two open files are one.
+bool same_file(file_handle first, file_handle second) {
+  platform::file_identity one;
+  platform::file_identity other;
+  return platform::identity_of(first, one) && platform::identity_of(second, other) && one == other;
+}
+
+// The refusals of record_file.h; a trace is emptied once this process holds it alone, so that
+// another process's dump is never cut into. The program's output would land between the records,
+// or over them.
 bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
            std::string& error) {
+  for (std::size_t i = 0; trace && i < appended_count; ++i) {
+    if (same_file(file, appended[i])) {
+      error = "it is the log file too";
+      return false;
+    }
+  }
   const platform::file_kind kind = platform::kind_of(file);
   if (kind == platform::file_kind::device) {
     return true;
   }
   for (const int stream : {1, 2}) {
-    if (platform::same_file(file, platform::standard_stream(stream))) {
+    if (same_file(file, platform::standard_stream(stream))) {
       error = stream == 1 ? "it is the program's standard output"
                           : "it is the program's standard error";
       return false;
@@ -56,9 +70,12 @@ bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
     return false;
   }
   if (!is_own(std::string_view(head, got), got >= size)) {
-    error = std::string("it holds something other than ") +
-            (trace ? "a trace" : "a call log") +
+    error = std::string("it holds something other than ") + (trace ? "a trace" : "a call log") +
             " of this library, and is left as it is";
+    return false;
+  }
+  if (trace && !platform::cut(file, 0)) {
+    error = platform::last_error();
     return false;
   }
   return true;
@@ -69,46 +86,34 @@ bool keep(file_handle handle, bool held, record_file& file) {
   return true;
 }
 
-bool refuse(file_handle handle) {
-  platform::close_file(handle);
-  return false;
-}
-
-// The appenders' turn, waited for at most wait_ms. The clock is read only
-// when another process holds it: at the end of the process a preloaded
-// clock library (libfaketime) may already be finalised, and the common
-// case never needs it.
+// The appenders' turn, waited for at most wait_ms. The clock is read only when another process
+// holds it: at the end of the process a preloaded clock library (libfaketime) may already be
+// finalised, and the common case never needs it.
 platform::turn take_turn(file_handle file, int wait_ms) {
   platform::turn turn = platform::try_turn(file);
   if (turn != platform::turn::busy) {
     return turn;
   }
-  const std::uint64_t give_up = platform::monotonic_nanoseconds() +
-                                static_cast<std::uint64_t>(wait_ms) * 1000000U;
+  const std::uint64_t give_up =
+      platform::monotonic_nanoseconds() + static_cast<std::uint64_t>(wait_ms) * 1000000U;
   for (;;) {
     platform::pause_milliseconds(2);
     turn = platform::try_turn(file);
-    if (turn != platform::turn::busy ||
-        platform::monotonic_nanoseconds() >= give_up) {
+    if (turn != platform::turn::busy || platform::monotonic_nanoseconds() >= give_up) {
       return turn;
     }
   }
 }
 
-// Records on a pipe or device in pieces that each end at a record's end and
-// that the system writes whole: several writers' records never mix.
+// Records on a pipe or device in pieces that each end at a record's end and that the system writes
+// whole: several writers' records never mix.
 bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
   const std::size_t most = platform::pipe_piece();
   while (size > 0) {
     std::size_t piece = size;
     if (piece > most) {
-      piece = most;
-      while (piece > 0 && data[piece - 1] != '\n') {
-        --piece;
-      }
-      if (piece == 0) {
-        piece = most;  // no record is that long
-      }
+      const std::size_t line_end = std::string_view(data, most).rfind('\n');
+      piece = line_end == std::string_view::npos ? most : line_end + 1;  // no record is that long
     }
     if (!platform::write_all(file, data, piece)) {
       return false;
@@ -119,11 +124,10 @@ bool write_in_pieces(file_handle file, const char* data, std::size_t size) {
   return true;
 }
 
-// Where an append starts: after the last whole record. A cut record at the
-// end is removed or, where the file cannot be cut (append-only), ended
-// (line_end_first) like a foreign tail, so nothing is glued onto it.
-bool record_boundary(file_handle file, std::uint64_t size,
-                     std::uint64_t& boundary, bool& line_end_first) {
+// Where an append starts: after the last whole record. A cut record at the end is removed or, if
+// the file cannot be cut (append-only), ended (line_end_first) like a foreign tail: none glued on.
+bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& boundary,
+                     bool& line_end_first) {
   line_end_first = false;
   boundary = size;
   if (size == 0) {
@@ -132,17 +136,14 @@ bool record_boundary(file_handle file, std::uint64_t size,
   char tail[longest_record];
   const std::uint64_t start = size > longest_record ? size - longest_record : 0;
   std::size_t got = 0;
-  if (!platform::read_at(file, start, tail, size - start, got) ||
-      got != size - start) {
+  if (!platform::read_at(file, start, tail, size - start, got) || got != size - start) {
     return false;
   }
   if (tail[got - 1] == '\n') {
     return true;
   }
-  std::size_t keep = got;
-  while (keep > 0 && tail[keep - 1] != '\n') {
-    --keep;
-  }
+  const std::size_t line_end = std::string_view(tail, got).rfind('\n');
+  const std::size_t keep = line_end == std::string_view::npos ? 0 : line_end + 1;
   if (keep == 0 && start > 0) {
     line_end_first = true;  // a foreign tail
   } else if (platform::cut(file, start + keep)) {
@@ -161,68 +162,44 @@ bool same_file(const std::string& first, const std::string& second) {
   std::uint64_t size = 0;
   bool missing = false;
   return platform::look_up(first, one, size, missing) &&
-         platform::look_up(second, other, size, missing) &&
-         one.device == other.device && one.index == other.index;
+         platform::look_up(second, other, size, missing) && one == other;
 }
 
-bool open_for_append(const std::string& path, ownership_check is_own,
-                     record_file& file, std::string& error) {
-  if (appended_count == appended.size()) {
+bool open_record_file(const std::string& path, bool alone, ownership_check is_own,
+                      record_file& file, std::string& error) {
+  if (!alone && appended_count == appended.size()) {
     error = "too many files";
     return false;
   }
   bool readable = false;
-  const file_handle handle = platform::open_records(path, false, readable, error);
+  const file_handle handle = platform::open_records(path, alone, readable, error);
   if (handle == platform::no_file) {
     return false;
   }
-  if (!check(handle, readable, false, is_own, error)) {
-    return refuse(handle);
-  }
-  appended[appended_count++] = handle;
-  return keep(handle, false, file);
-}
-
-bool open_for_writing(const std::string& path, ownership_check is_own,
-                      record_file& file, std::string& error) {
-  bool readable = false;
-  const file_handle handle = platform::open_records(path, true, readable, error);
-  if (handle == platform::no_file) {
+  if (!check(handle, readable, alone, is_own, error)) {
+    platform::close_file(handle);
     return false;
   }
-  for (std::size_t i = 0; i < appended_count; ++i) {
-    if (platform::same_file(handle, appended[i])) {
-      error = "it is the log file too";
-      return refuse(handle);
-    }
+  if (!alone) {
+    appended[appended_count++] = handle;
   }
-  // Checked and emptied only once this process holds it alone: another
-  // process's dump is never cut into.
-  if (!check(handle, readable, true, is_own, error)) {
-    return refuse(handle);
-  }
-  if (platform::kind_of(handle) == platform::file_kind::disk &&
-      !platform::cut(handle, 0)) {
-    error = platform::last_error();
-    return refuse(handle);
-  }
-  return keep(handle, true, file);
+  return keep(handle, alone, file);
 }
 
 namespace {
 
-bool create_side_file_at(const std::string& path, const char* suffix,
-                         std::string& side_path, record_file& file, std::string& error) {
+bool create_side_file_at(const std::string& path, const char* suffix, std::string& side_path,
+                         record_file& file, std::string& error) {
   const std::string stem = path + "." + std::to_string(platform::process_id());
   for (int number = 0; number < 100; ++number) {
     side_path = (number == 0 ? stem : stem + "-" + std::to_string(number)) + suffix;
     bool exists = false;
-    const file_handle handle = platform::create_new(side_path, false, exists, error);
+    const file_handle handle = platform::create_new(side_path, false, exists);
     if (handle != platform::no_file) {
       return keep(handle, true, file);
     }
     if (!exists) {
-      error = "cannot create " + side_path + ": " + error;
+      error = "cannot create " + side_path + ": " + platform::last_error();
       return false;
     }
   }
@@ -232,15 +209,15 @@ bool create_side_file_at(const std::string& path, const char* suffix,
 
 }  // namespace
 
-bool create_side_file(const std::string& path, const char* suffix,
-                      std::string& side_path, record_file& file, std::string& error) {
+bool create_side_file(const std::string& path, const char* suffix, std::string& side_path,
+                      record_file& file, std::string& error) {
   if (create_side_file_at(path, suffix, side_path, file, error)) {
     return true;
   }
   const std::string folder = folder_for_side_files();
   std::string folder_error;
-  if (!folder.empty() && create_side_file_at(platform::file_path(folder, "log"), suffix,
-                                             side_path, file, folder_error)) {
+  if (!folder.empty() &&
+      create_side_file_at(file_path(folder, "log"), suffix, side_path, file, folder_error)) {
     return true;
   }
   if (!folder.empty()) {
@@ -249,9 +226,8 @@ bool create_side_file(const std::string& path, const char* suffix,
   return false;
 }
 
-append_result append_records(record_file& file, const char* data,
-                             std::size_t size, int wait_ms, std::string& error,
-                             journal_header* mark) {
+append_result append_records(record_file& file, const char* data, std::size_t size, int wait_ms,
+                             std::string& error, journal_header* mark) {
   const platform::quiet_writes quiet;
   if (!file.disk) {  // a device or a pipe: nothing to take turns on or cut back
     if (!write_in_pieces(file.handle, data, size)) {
@@ -270,11 +246,10 @@ append_result append_records(record_file& file, const char* data,
       return append_result::failed;
     }
   }
-  // Another process appended since this one did (or this is its first
-  // append): a dead one may have left its journal.
+  // Another process appended since this one did (or this is its first append): a dead one may have
+  // left its journal.
   std::uint64_t end = 0;
-  if (file.journals_of != nullptr && platform::size_of(file.handle, end) &&
-      end != file.our_end) {
+  if (file.journals_of != nullptr && platform::size_of(file.handle, end) && end != file.our_end) {
     settle_leftover_journals(file, true);
   }
   const bool written = write_whole(file, data, size, error, mark);
@@ -284,8 +259,8 @@ append_result append_records(record_file& file, const char* data,
   return written ? append_result::written : append_result::failed;
 }
 
-bool write_whole(record_file& file, const char* data, std::size_t size,
-                 std::string& error, journal_header* mark) {
+bool write_whole(record_file& file, const char* data, std::size_t size, std::string& error,
+                 journal_header* mark) {
   std::uint64_t end = 0;
   std::uint64_t start = 0;
   bool line_end_first = false;
@@ -294,8 +269,8 @@ bool write_whole(record_file& file, const char* data, std::size_t size,
     return false;
   }
   // Where this process's own last append ended, the file ends whole.
-  if (start = end; end != file.our_end &&
-                   !record_boundary(file.handle, end, start, line_end_first)) {
+  if (start = end;
+      end != file.our_end && !record_boundary(file.handle, end, start, line_end_first)) {
     error = "cannot read back its end: " + platform::last_error();
     return false;
   }

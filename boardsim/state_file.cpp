@@ -7,8 +7,8 @@
 #include "board_codes.h"
 #include "call_observer.h"
 #include "platform.h"
-#include "whole_file.h"
 #include "port_wiring.h"
+#include "whole_file.h"
 
 namespace boardsim {
 namespace {
@@ -17,10 +17,9 @@ constexpr std::size_t line_count = stepper_port::line_count;
 constexpr std::string_view all_low = "00000000";
 static_assert(all_low.size() == line_count);
 
-// The index of the first character that is neither '0' nor '1', or
-// line_count when the lines are well-formed. Another process may be
-// writing the lines meanwhile: each is read once, so a level that flips
-// between two reads is never mistaken for a bad character.
+// The index of the first character that is neither '0' nor '1', or line_count when the lines are
+// well-formed. Another process may be writing the lines meanwhile: each is read once, so a level
+// that flips between two reads is never mistaken for a bad character.
 std::size_t first_bad_character(char* lines) {
   for (std::size_t i = 0; i < line_count; ++i) {
     const char level = std::atomic_ref<char>(lines[i]).load(std::memory_order_relaxed);
@@ -31,70 +30,87 @@ std::size_t first_bad_character(char* lines) {
   return line_count;
 }
 
-std::string kept_in_process(const std::string& reason) {
-  return reason + "; levels are kept in this process only";
-}
-
-state_file_result& unusable(state_file_result& result, const std::string& reason) {
-  result.code = code::state_file_unusable;
-  result.message = kept_in_process(reason);
+state_file_result& unusable(state_file_result& result, const std::string& reason,
+                            int fault = code::state_file_unusable) {
+  result.code = fault;
+  result.message = reason + "; levels are kept in this process only";
   return result;
 }
 
 }  // namespace
 
+bool state_folder(std::string& folder, std::string& error) {
+  folder = platform::environment("BOARDSIM_DIR");
+  if (folder.empty() && platform::user_state_folder(folder, error)) {
+    folder = file_path(folder, "boardsim");
+  }
+  return !folder.empty();
+}
+
 std::string state_file_path(const std::string& folder) {
-  return platform::file_path(folder, state_file_name);
+  return file_path(folder, state_file_name);
 }
 
-state_file_change state_file_changed(const std::string& folder,
-                                     const platform::file_identity& identity,
-                                     std::uint64_t& size) {
-  bool missing = false;
+std::string state_file_lost(const std::string& folder, const platform::file_identity& identity,
+                            const std::string& levels) {
+  const std::string path = state_file_path(folder);
   platform::file_identity found;
-  if (!platform::look_up(state_file_path(folder), found, size, missing)) {
-    return missing ? state_file_change::removed : state_file_change::unknown;
+  std::uint64_t size = 0;
+  bool missing = false;
+  const char* what = nullptr;
+  if (!platform::look_up(path, found, size, missing)) {
+    what = missing ? "removed" : nullptr;
+  } else if (found != identity) {
+    what = "replaced";
+  } else if (size < line_count) {
+    what = "truncated";
+  } else if (size > line_count) {
+    // The levels are still its first bytes; what follows is another program's.
+    return "state file " + path + " was extended during the run to " + std::to_string(size) +
+           " bytes; its first 8 hold the levels this run left (" + levels +
+           "), and the next configuration replaces it all low";
   }
-  if (found.device != identity.device || found.index != identity.index) {
-    return state_file_change::replaced;
-  }
-  return size == line_count  ? state_file_change::none
-         : size < line_count ? state_file_change::truncated
-                             : state_file_change::extended;
+  return what == nullptr
+             ? std::string()
+             : "state file " + path + " was " + what +
+                   " during the run; the levels this run left (" + levels + ") are not in it";
 }
 
-state_file_result open_state_file(const std::string& folder,
-                                  const char* kept_levels,
-                                  const bool* reporting) {
+state_file_result open_state_file(const char* kept_levels, const bool* reporting) {
   state_file_result result;
   std::string error;
+  const std::string& folder = result.folder;
+  if (!state_folder(result.folder, error)) {
+    return unusable(result, error, code::state_folder_unusable);
+  }
   if (!make_private_folder(folder, error)) {
-    unusable(result, "cannot use state folder " + folder + ": " + error);
-    result.code = code::state_folder_unusable;
-    return result;
+    return unusable(result, "cannot use state folder " + folder + ": " + error,
+                    code::state_folder_unusable);
   }
   const std::string shown_path = state_file_path(folder);
   const std::string truncated_report = report_line(
       "cbDBitOut", "state file " + shown_path +
-                       " was truncated during the run; "
-                       "levels are kept in this process only");
+                       " was truncated during the run; levels are kept in this process only");
   std::string malformed;  // what was wrong with the file, once replaced
-  // Each round either maps a good file or changes the file; another process
-  // may be creating or replacing it at the same time, so allow a few.
+  // Each round either maps a good file or changes the file; another process may be creating or
+  // replacing it at the same time, so allow a few.
   for (int round = 0; round < 4; ++round) {
     bool missing = false;
     std::uint64_t size = 0;
     char* lines = nullptr;
-    const platform::file_handle file =
-        platform::open_existing(shown_path, missing, error);
+    bool created = false;
+    bool dangling = false;
+    const platform::file_handle file = platform::open_existing(shown_path, missing, dangling);
     if (file == platform::no_file && missing) {
-      bool created = false;
-      if (!create_file_whole(folder, state_file_name, all_low, created, error)) {
+      if (!put_file_whole(folder, state_file_name, all_low, false, created, error)) {
         return unusable(result, error);
       }
       continue;
     }
     if (file == platform::no_file) {
+      // A link to nothing: creating the file would find the name taken, over and over.
+      error = dangling ? shown_path + " is a symbolic link to a file that does not exist"
+                       : "cannot open " + shown_path + ": " + platform::last_error();
       return unusable(result, "cannot use state file: " + error);
     }
     if (platform::kind_of(file) != platform::file_kind::disk) {
@@ -113,15 +129,14 @@ state_file_result open_state_file(const std::string& folder,
       return unusable(result, "cannot use state file: " + error);
     }
     if (lines != nullptr) {
-      platform::guard_mapping(lines, kept_levels, line_count, truncated_report,
-                              reporting);
+      platform::guard_mapping(lines, kept_levels, line_count, truncated_report, reporting);
       const std::size_t bad = first_bad_character(lines);
       if (bad == line_count) {
         result.lines = lines;
         if (!malformed.empty()) {
           result.code = code::state_file_malformed;
-          result.message = "state file " + shown_path + " was malformed (" +
-                           malformed + "); replaced with all lines low";
+          result.message = "state file " + shown_path + " was malformed (" + malformed +
+                           "); replaced with all lines low";
         }
         return result;
       }
@@ -129,12 +144,11 @@ state_file_result open_state_file(const std::string& folder,
       platform::unmap(lines, line_count);
       malformed = "character " + std::to_string(bad) + " is neither '0' nor '1'";
     }
-    if (!replace_file_whole(folder, state_file_name, all_low, error)) {
-      return unusable(result, "state file " + shown_path + " is malformed (" +
-                                  malformed + ") and " + error);
+    if (!put_file_whole(folder, state_file_name, all_low, true, created, error)) {
+      return unusable(
+          result, "state file " + shown_path + " is malformed (" + malformed + ") and " + error);
     }
   }
-  return unusable(result, "state file " + shown_path +
-                              " kept changing while it was opened");
+  return unusable(result, "state file " + shown_path + " kept changing while it was opened");
 }
 }  // namespace boardsim

@@ -22,8 +22,7 @@ std::string version_line() {
   return std::string("$version ") + library_file + " simulated board $end\n";
 }
 
-// Whether a file is a trace of this library, whole or cut: only such a
-// file is emptied for a new one.
+// Whether a file is a trace of this library, whole or cut: only such a file is emptied anew.
 bool is_trace(std::string_view head, bool whole) {
   const std::string version = version_line();
   if (head.size() >= version.size()) {
@@ -36,22 +35,17 @@ bool is_trace(std::string_view head, bool whole) {
 
 bool vcd_trace::open(const std::string& path, const char* function, std::string& error) {
   record_file file;
-  if (!open_for_writing(path, is_trace, file, error)) {
+  if (!open_record_file(path, true, is_trace, file, error)) {
     return false;
   }
   records_.attach(file, path, function);
-  std::string declarations = version_line();
-  declarations +=
-      "$comment port 10 of board 0; time since the port was configured "
-      "$end\n"
-      "$timescale 1ns $end\n"
-      "$scope module port10 $end\n";
+  std::string declarations =
+      version_line() +
+      "$comment port 10 of board 0; time since the port was configured $end\n"
+      "$timescale 1ns $end\n$scope module port10 $end\n";
   for (int line = 0; line < line_count; ++line) {
-    declarations += "$var wire 1 ";
-    declarations += identifier(line);
-    declarations += ' ';
-    declarations += stepper_port::line_names[line];
-    declarations += " $end\n";
+    declarations += std::string("$var wire 1 ") + identifier(line) + ' ' +
+                    stepper_port::line_names[line] + " $end\n";
   }
   declarations += "$upscope $end\n$enddefinitions $end\n";
   records_.put(declarations.data(), declarations.size(), "open");
@@ -64,9 +58,7 @@ void vcd_trace::port_ready(const char* levels) {
   ready_ = true;
   std::string dump = "#0\n$dumpvars\n";
   for (int line = 0; line < line_count; ++line) {
-    dump += levels_[line] == '1' ? '1' : '0';
-    dump += identifier(line);
-    dump += '\n';
+    dump += {levels_[line] == '1' ? '1' : '0', identifier(line), '\n'};
   }
   dump += "$end\n";
   records_.put(dump.data(), dump.size(), "cbDConfigPort");
@@ -79,8 +71,7 @@ void vcd_trace::line_set(int line, int level) {
   }
   levels_[line] = value;
   const std::uint64_t now = platform::monotonic_nanoseconds();
-  const std::uint64_t stamp =
-      stamps_.stamp(now >= start_ ? now - start_ : 0, line);
+  const std::uint64_t stamp = stamps_.stamp(now >= start_ ? now - start_ : 0, line);
   char record[longest_record];
   char* out = record;
   if (stamp != written_stamp_) {

@@ -1,6 +1,6 @@
-// The signal trace (BOARDSIM_VCD): a Value Change Dump (IEEE 1364) of port
-// 10's eight lines, one wire per line named after the table's wiring, time
-// in nanoseconds since configuration. boardsim/README.md shows the dump.
+// The signal trace (BOARDSIM_VCD): a Value Change Dump (IEEE 1364) of port 10's eight lines, one
+// wire per line named after the table's wiring, time in nanoseconds since configuration.
+// boardsim/README.md shows the dump.
 #pragma once
 
 #include <cstddef>
@@ -13,14 +13,13 @@
 
 namespace boardsim {
 
-// The time stamps of the changes: never going back, and at most one change
-// per line at each stamp. Stamp 0 already holds every line's initial level.
+// The time stamps of the changes: never going back, and at most one change per line at each stamp.
+// Stamp 0 already holds every line's initial level.
 class vcd_stamps {
  public:
   constexpr vcd_stamps() = default;
 
-  // The stamp of a change of line (0 to 7) that happened `now` nanoseconds
-  // after configuration.
+  // The stamp of a change of line (0 to 7) that happened `now` nanoseconds after configuration.
   constexpr std::uint64_t stamp(std::uint64_t now, int line) {
     const unsigned bit = 1U << static_cast<unsigned>(line);
     std::uint64_t time = now > last_ ? now : last_;
@@ -35,8 +34,8 @@ class vcd_stamps {
     return time;
   }
 
-  // The stamp that closes the dump at `now`: after every change, so that
-  // a reader shows the last levels for a while rather than not at all.
+  // The stamp that closes the dump at `now`: after every change, so that a reader shows the last
+  // levels for a while rather than not at all.
   constexpr std::uint64_t closing(std::uint64_t now) {
     last_ = now > last_ ? now : last_ + 1;
     lines_at_last_ = 0;
@@ -52,14 +51,10 @@ class vcd_trace final : public call_observer {
  public:
   constexpr vcd_trace() = default;
 
-  // Creates or empties the file at path and gathers the declarations.
-  // False, with the reason, when it cannot be opened.
+  // Creates or empties the file at path and gathers the declarations. False, with the reason, when
+  // it cannot be opened.
   bool open(const std::string& path, const char* function, std::string& error);
 
-  void declared_revision(const float*, int) override {}
-  void set_error_handling(int, int, int) override {}
-  void configured_port(int, int, int, int) override {}
-  void wrote_bit(int, int, int, int, int) override {}
   void port_ready(const char* levels) override;
   void line_set(int line, int level) override;
   void wrote_line(int line, int level) override { line_set(line, level); }

@@ -1,4 +1,4 @@
-// Folders and files made whole, over the system calls of platform.h.
+// Paths, and folders and files made whole, over the system calls of platform.h.
 #include "whole_file.h"
 
 #include "platform.h"
@@ -6,46 +6,71 @@
 namespace boardsim {
 namespace {
 
-// A new file in folder holding content, under a name no other process
-// uses: the process id and a counter, tried again while a name is taken.
-bool write_temporary(const std::string& folder, const char* name,
-                     std::string_view content, std::string& temporary,
-                     std::string& error) {
+// A new file in folder holding content, under a name no other process uses: the process id and a
+// counter, tried again while a name is taken.
+bool write_temporary(const std::string& folder, const char* name, std::string_view content,
+                     std::string& temporary, std::string& error) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string unique = std::string(".") + name + "." +
                                std::to_string(platform::process_id()) + "." +
                                std::to_string(++counter);
-    temporary = platform::file_path(folder, unique.c_str());
+    temporary = file_path(folder, unique.c_str());
     bool exists = false;
-    const platform::file_handle file =
-        platform::create_new(temporary, true, exists, error);
+    const platform::file_handle file = platform::create_new(temporary, true, exists);
     if (file == platform::no_file && exists) {
       continue;
     }
     if (file == platform::no_file) {
-      error = "cannot create a file in " + folder + ": " + error;
+      error = "cannot create a file in " + folder + ": " + platform::last_error();
       return false;
     }
-    bool written = false;
-    {
-      const platform::quiet_writes quiet;
-      written = platform::write_all(file, content.data(), content.size());
-    }
+    const platform::quiet_writes quiet;
+    const bool written = platform::write_all(file, content.data(), content.size());
     if (!written) {
       error = "cannot write " + temporary + ": " + platform::last_error();
-    }
-    platform::close_file(file);
-    if (!written) {
       platform::remove_file(temporary);
     }
+    platform::close_file(file);
     return written;
   }
   error = "cannot create a file in " + folder + ": every temporary name is taken";
   return false;
 }
 
+// One folder of the path, made unless it is one already.
+bool make_folder(const std::string& path, std::string& error) {
+  bool exists = false;
+  if (platform::make_folder(path, exists)) {
+    return true;
+  }
+  const std::string reason = platform::last_error();
+  if (platform::is_folder(path)) {
+    return true;
+  }
+  platform::file_identity identity;
+  std::uint64_t size = 0;
+  bool missing = false;
+  if (!exists) {
+    error = "cannot create " + path + ": " + reason;
+  } else if (!platform::look_up(path, identity, size, missing) && missing) {
+    error = path + " is a symbolic link to nothing";
+  } else {
+    error = path + " exists and is not a folder";
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string file_path(const std::string& folder, std::string_view name) {
+  std::string path = folder;
+  if (path.empty() || !platform::is_separator(path.back())) {
+    path += platform::separator;
+  }
+  path += name;
+  return path;
+}
 
 bool make_private_folder(const std::string& folder, std::string& error) {
   if (folder.empty()) {
@@ -61,7 +86,7 @@ bool make_private_folder(const std::string& folder, std::string& error) {
     while (end < folder.size() && !platform::is_separator(folder[end])) {
       ++end;
     }
-    if (!platform::make_folder(folder.substr(0, end), error)) {
+    if (!make_folder(folder.substr(0, end), error)) {
       return false;
     }
     while (end < folder.size() && platform::is_separator(folder[end])) {
@@ -71,33 +96,18 @@ bool make_private_folder(const std::string& folder, std::string& error) {
   return true;
 }
 
-bool create_file_whole(const std::string& folder, const char* name,
-                       std::string_view content, bool& created,
-                       std::string& error) {
+bool put_file_whole(const std::string& folder, const char* name, std::string_view content,
+                    bool replace, bool& created, std::string& error) {
   std::string temporary;
   if (!write_temporary(folder, name, content, temporary, error)) {
     return false;
   }
-  // Never over a file that another process created meanwhile.
-  const std::string path = platform::file_path(folder, name);
+  // Without replace, never over a file that another process created meanwhile.
+  const std::string path = file_path(folder, name);
   bool exists = false;
-  created = platform::place(temporary, path, false, exists, error);
-  if (!created && !exists) {
-    error = "cannot create " + path + ": " + error;
-  }
-  return created || exists;
-}
-
-bool replace_file_whole(const std::string& folder, const char* name,
-                        std::string_view content, std::string& error) {
-  std::string temporary;
-  if (!write_temporary(folder, name, content, temporary, error)) {
-    return false;
-  }
-  const std::string path = platform::file_path(folder, name);
-  bool exists = false;
-  if (!platform::place(temporary, path, true, exists, error)) {
-    error = "cannot replace " + path + ": " + error;
+  created = platform::place(temporary, path, replace, exists, error);
+  if (!created && (replace || !exists)) {
+    error = (replace ? "cannot replace " : "cannot create ") + path + ": " + error;
     return false;
   }
   return true;

@@ -1,6 +1,6 @@
-// Folders and files made whole: a folder with its missing parents, private
-// to the user, and a file written under another name, then put in place, so
-// that a reader sees the old file or the new one, never a part.
+// Paths, and folders and files made whole: a folder with its missing parents, private to the user,
+// and a file written under another name, then put in place, so that a reader sees the old file or
+// the new one, never a part.
 #pragma once
 
 #include <string>
@@ -8,19 +8,16 @@
 
 namespace boardsim {
 
-// Makes sure folder exists as a folder, creating it and any missing parents
-// readable and writable by the user only. False with the reason otherwise.
+// The file name in folder, joined the system's way.
+std::string file_path(const std::string& folder, std::string_view name);
+
+// Makes sure folder exists as a folder, creating it and any missing parents readable and writable
+// by the user only. False with the reason otherwise.
 bool make_private_folder(const std::string& folder, std::string& error);
 
-// Creates folder/name holding content, atomically: the file appears whole
-// or not at all. Never replaces a file that exists (created is then false).
-bool create_file_whole(const std::string& folder, const char* name,
-                       std::string_view content, bool& created,
-                       std::string& error);
-
-// Replaces folder/name, whatever it holds, by a file holding content,
-// atomically: a reader sees the old file or the new one.
-bool replace_file_whole(const std::string& folder, const char* name,
-                        std::string_view content, std::string& error);
+// Puts folder/name holding content in place, atomically: a reader sees the old file or the new one.
+// Without replace it never replaces a file that exists (created tells whether it made one).
+bool put_file_whole(const std::string& folder, const char* name, std::string_view content,
+                    bool replace, bool& created, std::string& error);
 
 }  // namespace boardsim

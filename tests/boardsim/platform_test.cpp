@@ -27,14 +27,14 @@ TEST_F(platform_files, CreatingMakesTheFileButNeverReplacesOne) {
   std::string error;
 
   ASSERT_TRUE(
-      platform::create_file_whole(folder, "port", "00000000", created, error))
+      platform::put_file_whole(folder, "port", "00000000", false, created, error))
       << error;
   EXPECT_TRUE(created);
   EXPECT_EQ(read_file(root() / "port"), "00000000");
 
   write_file(root() / "port", "11111111");  // made by another process
   ASSERT_TRUE(
-      platform::create_file_whole(folder, "port", "00000000", created, error))
+      platform::put_file_whole(folder, "port", "00000000", false, created, error))
       << error;
   EXPECT_FALSE(created);
   EXPECT_EQ(read_file(root() / "port"), "11111111");
@@ -43,10 +43,11 @@ TEST_F(platform_files, CreatingMakesTheFileButNeverReplacesOne) {
 
 TEST_F(platform_files, ReplacingSwapsInTheWholeNewFile) {
   write_file(root() / "port", "malformed contents");
+  bool created = false;
   std::string error;
 
   ASSERT_TRUE(
-      platform::replace_file_whole(root().string(), "port", "00000000", error))
+      platform::put_file_whole(root().string(), "port", "00000000", true, created, error))
       << error;
   EXPECT_EQ(read_file(root() / "port"), "00000000");
   EXPECT_EQ(names_in(root()), std::vector<std::string>{"port"});
