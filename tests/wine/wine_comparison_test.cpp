@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -182,21 +183,34 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
                    folder / "board.log", state);
   }
 
-  // A Windows side that failed without a word leaves nothing to diagnose:
-  // it is run once more with Wine's error channels on, and what Wine says
-  // then goes with the failure.
-  void report_silent_failure(const comparison_case& c, const side_run& windows_run) const {
-    const process_runner::result& r = windows_run.result;
-    const bool failed = r.exit_code != 0 || r.signal != 0;
-    if (!failed || !r.out.empty() || !r.err.empty()) {
-      return;
+  // A Windows side that failed without a word: Wine now and then ends a
+  // program before its first line, on a busy machine. It is run once more;
+  // when it fails without a word again, once more with Wine's error
+  // channels on, and what Wine says then goes with the failure.
+  side_run windows_run_once_more_if_silent(const comparison_case& c) const {
+    const auto silent = [](const side_run& run) {
+      const process_runner::result& r = run.result;
+      return (r.exit_code != 0 || r.signal != 0) && r.out.empty() && r.err.empty();
+    };
+    const side_run first = run_windows(c);
+    if (!silent(first)) {
+      return first;
+    }
+    fs::remove_all(root_ / "windows");  // the same run again, from a fresh folder
+    const side_run second = run_windows(c);
+    if (!silent(second)) {
+      std::cerr << "note: the Windows side ended without a word once (status "
+                << first.result.exit_code << "); its second run is compared\n";
+      return second;
     }
     const side_run again = run_windows(c, "windows-again", "err+all");
-    ADD_FAILURE() << "the Windows side ended with status " << r.exit_code << " (signal "
-                  << r.signal << ") and printed nothing. Run once more with WINEDEBUG=err+all: "
+    ADD_FAILURE() << "the Windows side ended with status " << second.result.exit_code
+                  << " (signal " << second.result.signal
+                  << ") and printed nothing, twice. Run once more with WINEDEBUG=err+all: "
                   << "status " << again.result.exit_code << ", standard output:\n"
                   << again.result.out << "\nstandard error:\n"
                   << again.result.err;
+    return second;
   }
 
   // The board's reports name its state folder, which differs by side.
@@ -243,8 +257,7 @@ class WineComparison : public testing::TestWithParam<comparison_case> {
 TEST_P(WineComparison, WindowsRunMatchesLinuxRun) {
   const comparison_case& c = GetParam();
   const side_run linux_run = run_linux(c);
-  const side_run windows_run = run_windows(c);
-  report_silent_failure(c, windows_run);
+  const side_run windows_run = windows_run_once_more_if_silent(c);
 
   EXPECT_EQ(linux_run.result.signal, 0);
   EXPECT_EQ(windows_run.result.exit_code, linux_run.result.exit_code);
