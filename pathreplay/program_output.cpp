@@ -18,9 +18,9 @@ void fail(const char* program, const std::string& message) {
   std::exit(1);
 }
 
-void write_svg(const char* program, const std::string& name, const step_path& path,
-               mm_per_step scale, std::string_view title) {
-  const std::string failed = "cannot write the picture " + name + ": ";
+void write_output_file(const char* program, const std::string& name, const std::string& what,
+                       const std::function<void(std::FILE*)>& write) {
+  const std::string failed = "cannot write " + what + ": ";
   const opened_output opened = open_output_file(name.c_str());
   if (opened.status == output_open::no_reader) {
     fail(program, failed + "a FIFO that no process reads");
@@ -30,9 +30,7 @@ void write_svg(const char* program, const std::string& name, const step_path& pa
   }
   std::FILE* file = opened.file;
   try {
-    write_picture(path, scale, title, [&](std::string_view text) {
-      std::fwrite(text.data(), 1, text.size(), file);
-    });
+    write(file);
   } catch (const std::bad_alloc&) {
     std::fclose(file);
     std::remove(name.c_str());
@@ -43,6 +41,15 @@ void write_svg(const char* program, const std::string& name, const step_path& pa
   if (std::fclose(file) != 0 || !written) {
     fail(program, failed + std::strerror(written ? errno : error));
   }
+}
+
+void write_svg(const char* program, const std::string& name, const step_path& path,
+               mm_per_step scale, std::string_view title) {
+  write_output_file(program, name, "the picture " + name, [&](std::FILE* file) {
+    write_picture(path, scale, title, [file](std::string_view text) {
+      std::fwrite(text.data(), 1, text.size(), file);
+    });
+  });
 }
 
 void finish_standard_output(const char* program, const char* what) {

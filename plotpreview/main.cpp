@@ -125,21 +125,10 @@ std::int32_t compared_delay_y(const machine_config& config, std::int32_t delay) 
 void write_text_file(const std::string& name, const std::function<void(std::ostream&)>& write) {
   std::ostringstream text;
   write(text);
-  const std::string failed = "cannot write " + name + ": ";
-  const opened_output opened = open_output_file(name.c_str());
-  if (opened.status == output_open::no_reader) {
-    fail(failed + "a FIFO that no process reads");
-  }
-  if (opened.status != output_open::opened) {
-    fail(failed + std::strerror(errno));
-  }
-  const std::string& whole = text.str();
-  const bool written = std::fwrite(whole.data(), 1, whole.size(), opened.file) == whole.size() &&
-                       std::fflush(opened.file) == 0;
-  const int error = errno;
-  if (std::fclose(opened.file) != 0 || !written) {
-    fail(failed + std::strerror(error));
-  }
+  const std::string whole = text.str();
+  pathreplay::write_output_file(program, name, name, [&whole](std::FILE* file) {
+    std::fwrite(whole.data(), 1, whole.size(), file);
+  });
 }
 
 }  // namespace
