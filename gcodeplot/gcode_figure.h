@@ -20,13 +20,13 @@
 
 // The plan of what the walk is to make: the whole program's, or for a
 // resumption the rest of it, from rest where the tool stands.
-inline motion_plan plan_of_the_walk(const gcode_path& gcode, const motion_state& motion) {
+inline motion_plan plan_of_the_walk(const gcode_path& gcode) {
   const std::size_t move = gcode.walk.next;
   if (!gcode.resumption.resuming || move >= gcode.plan->moves.size()) {
     return *gcode.plan;
   }
-  const double share = share_of_move_made(gcode.program, gcode.walk, motion);
-  return rest_of_plan(*gcode.plan, move, share * gcode.plan->moves[move].length_mm);
+  return rest_of_plan(*gcode.plan, move,
+                      gcode.resumption.share_of_move * gcode.plan->moves[move].length_mm);
 }
 
 struct gcode_figure {
@@ -71,7 +71,7 @@ struct gcode_figure {
       const std::int64_t begun_ns = monotonic_now_ns();
       plan_timing timing;
       if (gcode.plan) {
-        gcode.planned_seconds = plan_of_the_walk(gcode, motion).duration_s;
+        gcode.planned_seconds = plan_of_the_walk(gcode).duration_s;
         timing = start_timing(*gcode.plan, begun_ns);
         table.timing = &timing;
         // Taken up again, the tool starts from rest where it stands.
@@ -87,7 +87,7 @@ struct gcode_figure {
     } else {
       if constexpr (requires { out.plan_known(*gcode.plan); }) {
         if (gcode.plan) {
-          out.plan_known(plan_of_the_walk(gcode, motion));  // a preview reports it
+          out.plan_known(plan_of_the_walk(gcode));  // a preview reports it
         }
       }
       gcode_walk_through(out, gcode.program, gcode.walk, motion);

@@ -421,33 +421,13 @@ void gcode_setup(gcode_path& path, const motion_state& motion) {
   }
   path.walk = gcode_walk_state{};
   if (path.resumption.resuming) {
-    path.walk = place_at(path.program, motion.kx, motion.ky, path.resumption.from).walk;
+    const walk_place place = place_at(path.program, motion.kx, motion.ky, path.resumption.from);
+    path.walk = place.walk;
+    path.resumption.share_of_move = place.share_of_move;
   }
   path.walk.optional_stops = path.optional_stops;
   path.walk.lift = {path.settings.lift, path.settings.lift_down_settle,
                     path.settings.lift_up_settle};
-}
-
-double share_of_move_made(const gcode_program& program, const gcode_walk_state& walk,
-                          const motion_state& motion) {
-  if (walk.next >= program.moves.size() || at_move_start(walk)) {
-    return 0.0;
-  }
-  const gcode_move& move = program.moves[walk.next];
-  std::int64_t chords = 1;
-  whole_steps target = nearest_steps(move.x, move.y, motion.kx, motion.ky);
-  if (is_arc(move.kind)) {
-    const arc_geometry arc = arc_of(walk.x_mm, walk.y_mm, move);
-    chords = arc_chord_count(arc, arc_chord_tolerance_mm, shortest_chord_mm(motion.kx, motion.ky));
-    const mm_point end = arc_chord_end(arc, std::min(walk.chord + 1, chords), chords);
-    target = nearest_steps(end.x, end.y, motion.kx, motion.ky);
-  }
-  const std::int64_t n = std::max(std::llabs(target.x - walk.segment_start.x),
-                                  std::llabs(target.y - walk.segment_start.y));
-  const double within = walk.within == segment_point{} || n == 0
-                            ? 0.0
-                            : static_cast<double>(walk.within.iteration) / static_cast<double>(n);
-  return (static_cast<double>(walk.chord) + within) / static_cast<double>(chords);
 }
 
 void print_gcode_progress(std::size_t index, const gcode_move& move, const motion_state& motion) {

@@ -214,12 +214,6 @@ bool may_go_on(Output& out) {
 
 }  // namespace gcode_walk_detail
 
-// How far along its move the walk's place lies, as a share of the move
-// from 0 to 1: chord k of K (from 1) at iteration i of its segment's n is
-// ((k - 1) + i / n) / K along, as a planned walk times it.
-double share_of_move_made(const gcode_program& program, const gcode_walk_state& walk,
-                          const motion_state& motion);
-
 // The walk: every move in order from the walk's place, a progress line
 // before every gcode_progress_every-th (the first before any) when the
 // output is on the table, and a wait at each program stop on the table.

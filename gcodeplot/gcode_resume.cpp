@@ -45,10 +45,10 @@ walk_place place_at(const gcode_program& program, double kx, double ky, const wa
   walk.within = at.within;
   const whole_steps move_start = nearest_steps(walk.x_mm, walk.y_mm, kx, ky);
   segment_ends ends{move_start, move_start};
+  std::int64_t chords = 1;
   if (is_arc(move.kind)) {
     const arc_geometry arc = arc_of(walk.x_mm, walk.y_mm, move);
-    const std::int64_t chords =
-        arc_chord_count(arc, arc_chord_tolerance_mm, shortest_chord_mm(kx, ky));
+    chords = arc_chord_count(arc, arc_chord_tolerance_mm, shortest_chord_mm(kx, ky));
     if (at.chord >= chords) {
       return place;
     }
@@ -76,6 +76,9 @@ walk_place place_at(const gcode_program& program, double kx, double ky, const wa
   }
   const whole_steps made = pulses_made(change_x, change_y, at.within);
   walk.segment_start = ends.start;
+  const double within =
+      n > 0 ? static_cast<double>(at.within.iteration) / static_cast<double>(n) : 0.0;
+  place.share_of_move = (static_cast<double>(at.chord) + within) / static_cast<double>(chords);
   place.tool = {ends.start.x + (dx < 0 ? -made.x : made.x),
                 ends.start.y + (dy < 0 ? -made.y : made.y)};
   place.valid = true;

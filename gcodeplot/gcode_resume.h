@@ -15,10 +15,14 @@
 // The walk's state at a point of the program, and where the tool stands
 // there, for this calibration (steps per millimetre kx, ky). valid is false
 // for a point the program does not have.
+// share_of_move: how far along its move the point lies, from 0 to 1 (chord
+// k of K from 1, at iteration i of its segment's n, is ((k - 1) + i / n) / K
+// along, as a planned walk times it).
 struct walk_place {
   bool valid = false;
   gcode_walk_state walk;
   whole_steps tool;
+  double share_of_move = 0.0;
 };
 walk_place place_at(const gcode_program& program, double kx, double ky, const walk_point& at);
 

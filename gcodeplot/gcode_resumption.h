@@ -17,6 +17,7 @@ struct gcode_resumption {
   resume_record record;                             // resuming: as read; else as this run writes it
   walk_point from;                                  // where the walk starts
   whole_steps tool;                                 // where the tool stands there, in steps
+  double share_of_move = 0.0;                       // how far along its move `from` lies, 0 to 1
   bool step_may_repeat = false;                     // a kill fell within the pulse at `from`
   std::int32_t from_line = 0;                       // --from-line; 0: none
   pulse_slots slots;
