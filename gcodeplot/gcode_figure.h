@@ -18,13 +18,15 @@
 #include "stepper_port.h"
 #include "system_wait.h"
 
-// The plan of what the walk is to make: the whole program's, or for a
-// resumption the rest of it, from rest where the tool stands.
-inline motion_plan plan_of_the_walk(const gcode_path& gcode) {
+// Whether the walk takes up a stopped planned run within its program: it
+// then makes the rest of the plan, from rest where the tool stands.
+inline bool resumes_within_the_plan(const gcode_path& gcode) {
+  return gcode.resumption.resuming && gcode.walk.next < gcode.plan->moves.size();
+}
+
+// The rest of the plan from the recorded point, for a resumption.
+inline motion_plan rest_of_the_plan(const gcode_path& gcode) {
   const std::size_t move = gcode.walk.next;
-  if (!gcode.resumption.resuming || move >= gcode.plan->moves.size()) {
-    return *gcode.plan;
-  }
   return rest_of_plan(*gcode.plan, move,
                       gcode.resumption.share_of_move * gcode.plan->moves[move].length_mm);
 }
@@ -71,7 +73,8 @@ struct gcode_figure {
       const std::int64_t begun_ns = monotonic_now_ns();
       plan_timing timing;
       if (gcode.plan) {
-        gcode.planned_seconds = plan_of_the_walk(gcode).duration_s;
+        gcode.planned_seconds = resumes_within_the_plan(gcode) ? rest_of_the_plan(gcode).duration_s
+                                                               : gcode.plan->duration_s;
         timing = start_timing(*gcode.plan, begun_ns);
         table.timing = &timing;
         // Taken up again, the tool starts from rest where it stands.
@@ -87,7 +90,8 @@ struct gcode_figure {
     } else {
       if constexpr (requires { out.plan_known(*gcode.plan); }) {
         if (gcode.plan) {
-          out.plan_known(plan_of_the_walk(gcode));  // a preview reports it
+          // A preview reports it.
+          out.plan_known(resumes_within_the_plan(gcode) ? rest_of_the_plan(gcode) : *gcode.plan);
         }
       }
       gcode_walk_through(out, gcode.program, gcode.walk, motion);
