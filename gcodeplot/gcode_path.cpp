@@ -83,7 +83,9 @@ const char* const gcodeplot_help_text =
     "Options:\n"
     "  --optional-stop   optional stops (M1) pause the run as M0 does\n"
     "  --record RECORD   the resume record (default gcodeplot.resume in the\n"
-    "                    current folder; its pulse slots in RECORD.pulse)\n"
+    "                    current folder; its pulse slots in RECORD.pulse);\n"
+    "                    a file under either name that is not a run's own\n"
+    "                    is never replaced: the run is refused\n"
     "  --resume [RECORD] goes on with the run the record stopped, exactly where\n"
     "                    it stopped; refused, the port untouched, when the\n"
     "                    program, stepcfg2.txt or the settings differ\n"
@@ -92,11 +94,11 @@ const char* const gcodeplot_help_text =
     "                    lift) and the run goes on from line N\n"
     "  -h, --help        this text\n"
     "\n"
-    "Exit status: 0 the run was made; 1 the program, the calibration, an\n"
-    "answer or a resumption was refused, or the run was not confirmed; 2 bad\n"
-    "usage; 3 the input ended at a program stop (M0, M1): the run stopped\n"
-    "there, the motor drivers on; 4 the operator stopped the run (Ctrl-C): the\n"
-    "drivers on, the record written, --resume goes on.\n";
+    "Exit status: 0 the run was made; 1 the program, the calibration, the\n"
+    "record's place, an answer or a resumption was refused, or the run was not\n"
+    "confirmed; 2 bad usage; 3 the input ended at a program stop (M0, M1): the\n"
+    "run stopped there, the drivers on; 4 the operator stopped the run (Ctrl-C):\n"
+    "the drivers on, the record written, --resume goes on.\n";
 
 namespace {
 
@@ -215,6 +217,13 @@ void gcode_arguments(gcode_path& path, figure_arguments arguments) {
         std::exit(1);
       }
     }
+  }
+  const std::string place_problem =
+      record_place_problem(resumption.record_path, resumption.resuming);
+  if (!place_problem.empty()) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", place_problem.c_str());
+    std::exit(1);
   }
   if (plans_the_run(path.settings)) {
     // The feed is read only for a plan: an F the delay ignores refuses nothing.

@@ -1,8 +1,11 @@
 // Stopping a G-code run and taking it up again.
 #include "gcode_resume.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -248,6 +251,83 @@ void warn_unkept(const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a file at path begins with: at most size bytes. absent when there is
+// none; unreadable, with the reason, when it cannot be read or is not a
+// regular file (a FIFO is not opened, so nothing waits).
+struct file_start {
+  bool absent = false;
+  std::string unreadable;
+  std::string bytes;
+  bool whole = false;  // bytes are the whole file
+};
+
+file_start start_of_file(const std::string& path, std::size_t size) {
+  file_start start;
+  const opened_input in = open_input_file(path.c_str(), "rb");
+  if (in.file == nullptr) {
+    start.absent = in.status == input_open::failed && errno == ENOENT;
+    start.unreadable = in.status == input_open::not_regular
+                           ? std::string("not a regular file")
+                           : std::string("cannot be read: ") + std::strerror(errno);
+    return start;
+  }
+  start.bytes.resize(size + 1);
+  start.bytes.resize(std::fread(start.bytes.data(), 1, size + 1, in.file));
+  std::fclose(in.file);
+  start.whole = start.bytes.size() <= size;
+  if (!start.whole) {
+    start.bytes.resize(size);
+  }
+  return start;
+}
+
+}  // namespace
+
+std::string record_place_problem(const std::string& record_path, bool record_read) {
+  struct kept_file {
+    std::string path;
+    const char* what;  // what the run keeps there
+    bool (*is_own)(const file_start&);
+  };
+  const kept_file files[] = {
+      {record_path, "a resume record",
+       [](const file_start& f) {
+         return std::string_view(f.bytes).starts_with(resume_record_first_line);
+       }},
+      // Left by a run killed while it wrote its record: any start of one.
+      {record_path + ".new", "a resume record being written",
+       [](const file_start& f) {
+         return resume_record_first_line.starts_with(f.bytes) ||
+                std::string_view(f.bytes).starts_with(resume_record_first_line);
+       }},
+      // Made empty, then given its size, when a run starts.
+      {pulse_slots_path(record_path), "the pulse slots of a resume record",
+       [](const file_start& f) {
+         return f.whole && (f.bytes.empty() || f.bytes.size() == pulse_slot_layout::file_bytes);
+       }},
+  };
+  const std::size_t longest =
+      std::max(resume_record_first_line.size(), pulse_slot_layout::file_bytes);
+  for (const kept_file& file : files) {
+    if (record_read && file.path == record_path) {
+      continue;
+    }
+    const file_start start = start_of_file(file.path, longest);
+    if (start.absent) {
+      continue;
+    }
+    if (!start.unreadable.empty() || !file.is_own(start)) {
+      return file.path + ": " +
+             (start.unreadable.empty() ? std::string("not ") + file.what : start.unreadable) +
+             "; the run's record would replace it, so it is left as it is (--record names "
+             "another record)";
+    }
+  }
+  return {};
+}
 
 void keep_run_record(gcode_path& path) {
   gcode_resumption& resumption = path.resumption;

@@ -46,6 +46,13 @@ void print_resumption(const gcode_path& path);
 // A fresh run's start from a line, in its summary.
 void print_from_line(const gcode_path& path);
 
+// Why the run may not keep its record at record_path: a file is there that
+// the record, its slots (RECORD.pulse) or the record's new text
+// (RECORD.new) would replace, and it is not one of them: the program, a
+// folder, a device, a file of the operator's. Empty when each is absent or
+// the run's own. A resumption's record has been read as one already.
+std::string record_place_problem(const std::string& record_path, bool record_read);
+
 // Before the walk on the table: the record written, running, with the
 // point the walk starts from, and the slots opened beside it.
 void keep_run_record(gcode_path& path);

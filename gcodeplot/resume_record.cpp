@@ -134,7 +134,7 @@ std::string calibration_text(const machine_config& config) {
 }
 
 std::string resume_record_text(const resume_record& record) {
-  std::string text = "# gcodeplot resume record: gcodeplot --resume FILE goes on from here\n";
+  std::string text(resume_record_first_line);
   if (!record.where.empty()) {
     text += "# " + record.where + "\n";
   }

@@ -14,7 +14,7 @@
 // The text, one "key = value" a line, the settings after a line
 // "[settings]" as a steptable.toml of their own:
 //
-//   # gcodeplot resume record: gcodeplot --resume gcodeplot.resume goes on
+//   # gcodeplot resume record: gcodeplot --resume FILE goes on from here
 //   record = 1
 //   state = stopped
 //   program = /home/table/part.nc
@@ -48,6 +48,9 @@
 #include "walk_point.h"
 
 inline constexpr const char* default_resume_record = "gcodeplot.resume";
+// Every record's first line: a file that starts otherwise is not one.
+inline constexpr std::string_view resume_record_first_line =
+    "# gcodeplot resume record: gcodeplot --resume FILE goes on from here\n";
 
 struct resume_record {
   bool stopped = false;  // false: running, the point is in the slots

@@ -377,6 +377,61 @@ TEST_F(GcodeplotResume, AChangedProgramCalibrationOrSettingIsRefusedWithThePortU
   }
 }
 
+// The record, its slots and its new text replace only what a run of its own
+// left there: a record named after the program, or after a file of the
+// operator's, is refused before the port is touched, the file kept.
+TEST_F(GcodeplotResume, ARecordThatWouldReplaceAFileNotItsOwnIsRefusedAndTheFileKept) {
+  struct row {
+    const char* what;
+    std::vector<std::string> args;
+    std::string file;  // the file that stays as it was, under the work folder
+    const char* err;
+  };
+  std::ofstream(work_folder + "/notes.txt", std::ios::binary) << "my notes\n";
+  std::ofstream(work_folder + "/fresh.resume.pulse", std::ios::binary) << "my notes\n";
+  std::ofstream(work_folder + "/gcodeplot.resume.new", std::ios::binary) << "my notes\n";
+  fs::create_directory(work_folder + "/folder");
+  const row rows[] = {
+      {"the program itself", {"--record", "part.nc", "part.nc"}, "part.nc",
+       "part.nc: not a resume record; the run's record would replace it"},
+      {"the calibration", {"--record", "stepcfg2.txt", "part.nc"}, "stepcfg2.txt",
+       "stepcfg2.txt: not a resume record"},
+      {"a file of the operator's", {"--record", "notes.txt", "part.nc"}, "notes.txt",
+       "notes.txt: not a resume record"},
+      {"a file of the operator's in the slots' place", {"--record", "fresh.resume", "part.nc"},
+       "fresh.resume.pulse", "fresh.resume.pulse: not the pulse slots of a resume record"},
+      {"a folder", {"--record", "folder", "part.nc"}, "part.nc", "folder: not a regular file"},
+      {"a new text that is not a record's", {"part.nc"}, "gcodeplot.resume.new",
+       "gcodeplot.resume.new: not a resume record being written"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string before = file_text(work_folder + "/" + r.file);
+    write_port("00101101");
+    fs::remove(shared_log());
+    const program_run refused = run_logged("0 Y\n", r.args);
+    EXPECT_EQ(refused.result.exit_code, 1);
+    EXPECT_NE(refused.result.err.find(r.err), std::string::npos) << refused.result.err;
+    EXPECT_FALSE(fs::exists(shared_log())) << "no board call at all";
+    EXPECT_EQ(refused.port, "00101101");
+    EXPECT_EQ(file_text(work_folder + "/" + r.file), before);
+  }
+  // A resumption whose slots' name is taken by another file is refused too.
+  fs::remove(work_folder + "/gcodeplot.resume.new");
+  ASSERT_EQ(run_logged("0 Y\n", {"part.nc"}, "interrupt:2000").result.exit_code, 4);
+  std::ofstream(work_folder + "/gcodeplot.resume.pulse", std::ios::binary) << "my notes\n";
+  const program_run refused = run_logged("Y\n", {"--resume"});
+  EXPECT_EQ(refused.result.exit_code, 1);
+  EXPECT_NE(refused.result.err.find("gcodeplot.resume.pulse: not the pulse slots"),
+            std::string::npos)
+      << refused.result.err;
+  // A stopped run's record and slots are the run's own: a new run replaces them.
+  fs::remove(work_folder + "/gcodeplot.resume.pulse");
+  ASSERT_EQ(run_logged("0 Y\n", {"part.nc"}, "interrupt:2000").result.exit_code, 4);
+  EXPECT_EQ(run_logged("0 Y\n", {"part.nc"}).result.exit_code, 0);
+  EXPECT_FALSE(fs::exists(record_path()));
+}
+
 TEST_F(GcodeplotResume, FromALineTheRunMakesTheUninterruptedRunsPulsesFromThatLineOn) {
   for (const bool lift : {false, true}) {
     SCOPED_TRACE(lift ? "with a lift" : "without a lift");
