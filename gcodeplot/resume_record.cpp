@@ -46,6 +46,64 @@ std::optional<bool> yes_or_no(std::string_view text) {
   return std::nullopt;
 }
 
+// A path as a record's value: as it is, or, when it holds a byte that
+// would end or blur the line (a line end, another control character) or
+// begins with a quote, quoted with backslash escapes.
+std::string path_value(const std::string& path) {
+  const bool plain = !path.starts_with('"') && std::none_of(path.begin(), path.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
+  if (plain) {
+    return path;
+  }
+  std::string quoted = "\"";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += {'\\', c};
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+// The path of a value that path_value wrote; empty when it is not one.
+std::string path_of_value(std::string_view value) {
+  if (!value.starts_with('"')) {
+    return std::string(value);
+  }
+  if (value.size() < 2 || !value.ends_with('"')) {
+    return {};
+  }
+  value = value.substr(1, value.size() - 2);
+  std::string path;
+  for (std::size_t k = 0; k < value.size(); ++k) {
+    if (value[k] != '\\') {
+      if (value[k] == '"') {
+        return {};
+      }
+      path += value[k];
+    } else if (k + 1 < value.size() && (value[k + 1] == '"' || value[k + 1] == '\\')) {
+      path += value[++k];
+    } else if (k + 3 < value.size() && value[k + 1] == 'x') {
+      const auto byte = whole_number<unsigned>(value.substr(k + 2, 2), 16);
+      if (!byte) {
+        return {};
+      }
+      path += static_cast<char>(*byte);
+      k += 3;
+    } else {
+      return {};
+    }
+  }
+  return path;
+}
+
 std::optional<machine_config> calibration_of(std::string_view text) {
   machine_config config;
   const std::string whole(text);
@@ -82,8 +140,8 @@ const record_key record_keys[] = {
      }},
     {"program",
      [](resume_record& r, std::string_view v) {
-       r.program = std::string(v);
-       return !v.empty();
+       r.program = path_of_value(v);
+       return !r.program.empty();
      }},
     {"program_digest",
      [](resume_record& r, std::string_view v) { return assign(r.digest, read_digest_text(v)); }},
@@ -143,7 +201,7 @@ std::string resume_record_text(const resume_record& record) {
   };
   line("record", "1");
   line("state", record.stopped ? "stopped" : "running");
-  line("program", record.program);
+  line("program", path_value(record.program));
   line("program_digest", digest_text(record.digest));
   line("calibration", calibration_text(record.calibration));
   line("delay", std::to_string(record.delay));

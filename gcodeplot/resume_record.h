@@ -35,6 +35,10 @@
 //   ...
 //   # end of the record
 //
+// A program path that holds a control character (a line end, say) or
+// begins with a quote is written quoted, with backslash escapes
+// ("\"a\x0ab.nc\""), so that no name adds or ends a line.
+//
 // A text without its last line, or with any line missing, is refused.
 #pragma once
 

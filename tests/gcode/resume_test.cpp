@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -78,6 +79,35 @@ TEST(ResumeRecord, ItsTextReadsBackEqualAndATextCutShortAnywhereIsRefused) {
   const std::size_t end = text.find('\n', move) + 1;
   EXPECT_NE(read_resume_record_text(text.substr(0, move) + text.substr(end), "r").problem, "");
   EXPECT_NE(read_resume_record_text(text.substr(0, end) + text.substr(move), "r").problem, "");
+}
+
+// A program's path is the operator's: whatever bytes it holds, the record
+// gives it back as it was, and a name cannot add a line to the record.
+TEST(ResumeRecord, AProgramPathWithLineEndsQuotesOrControlsReadsBackAsItWas) {
+  for (const std::string& path :
+       {std::string("/tmp/a\nmove = 3.nc"), std::string("/tmp/cr at the end\r"),
+        std::string("\"quoted\" and \\ back\\slash\\"), std::string("tab\tbell\a\x7f"),
+        std::string("plain \" quote inside")}) {
+    SCOPED_TRACE(path);
+    resume_record record = awkward_record();
+    record.program = path;
+    const std::string text = resume_record_text(record);
+    const resume_record_reading reading = read_resume_record_text(text, "r");
+    ASSERT_EQ(reading.problem, "");
+    EXPECT_EQ(reading.record.program, path);
+    const std::string plain = resume_record_text(awkward_record());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              std::count(plain.begin(), plain.end(), '\n'));
+  }
+  // A quoted value that does not close, or holds a bad escape, is refused.
+  const std::string text = resume_record_text(awkward_record());
+  const std::size_t start = text.find("program = ") + 10;
+  const std::size_t end = text.find('\n', start);
+  for (const char* value : {"\"open", "\"bad \\q escape\"", "\"bad \\xZZ\"", "\"a\"b\""}) {
+    SCOPED_TRACE(value);
+    EXPECT_NE(read_resume_record_text(text.substr(0, start) + value + text.substr(end), "r").problem,
+              "");
+  }
 }
 
 // A process that dies after the new file is whole, right before the rename,
