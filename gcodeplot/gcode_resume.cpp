@@ -165,10 +165,16 @@ void prepare_resumption(gcode_path& path, const table_settings& in_force) {
            record.program);
   }
   if (!record.stopped) {  // killed or crashed: the slots hold the place
-    if (const auto slot = read_pulse_slots(pulse_slots_path(name), record.run)) {
-      resumption.from = slot->at;
-      resumption.step_may_repeat = slot->under_way;
+    const std::string slots_path = pulse_slots_path(name);
+    const auto slot = read_pulse_slots(slots_path, record.run);
+    if (!slot) {
+      refuse(name + ": the run ended without a stop, and its pulse slots " + slots_path +
+             " are missing or not this run's, so where the tool stopped is not known. Bring the "
+             "tool back to the program's origin and start from a line: gcodeplot --from-line N " +
+             record.program);
     }
+    resumption.from = slot->at;
+    resumption.step_may_repeat = slot->under_way;
   }
   const motion_state motion = motion_setup(record.calibration, record.delay);
   const walk_place place = place_at(path.program, motion.kx, motion.ky, resumption.from);
@@ -355,7 +361,7 @@ void keep_run_record(gcode_path& path) {
         "Resume record:       %s%s\n", resumption.record_path.c_str(),
         resumption.slots.is_open()
             ? ""
-            : " (its pulse slots cannot be kept: after a kill the run goes on from its start)");
+            : " (its pulse slots cannot be kept: after a kill only a start from a line goes on)");
   }
   std::fflush(stdout);
 }

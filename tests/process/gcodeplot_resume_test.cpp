@@ -540,24 +540,41 @@ TEST_F(GcodeplotResume, AnInterruptAtAQuestionIsAStopBeforeAnythingMoved) {
 
 // A record left running by a kill is taken from its slots only while the
 // system that kept them runs: after a restart (a power cut) they may be
-// old, and the resumption sends the operator to --from-line.
-TEST_F(GcodeplotResume, ARunKilledBeforeTheSystemStartedAgainIsNotResumedFromItsSlots) {
-  fs::remove(shared_log());
-  ASSERT_EQ(run_logged("0 Y\n", {"part.nc"}, "kill:3000").result.signal, SIGKILL);
-  std::string record = file_text(record_path());
-  const std::size_t boot = record.find("\nboot = ");
-  ASSERT_NE(boot, std::string::npos) << record;
-  record.replace(boot, record.find('\n', boot + 1) - boot, "\nboot = 1000");
-  std::ofstream(record_path(), std::ios::binary) << record;
-  write_port("00101101");
-  fs::remove(shared_log());
-  const program_run refused = run_logged("Y\n", {"--resume"});
-  EXPECT_EQ(refused.result.exit_code, 1);
-  EXPECT_NE(refused.result.err.find("has been started again"), std::string::npos)
-      << refused.result.err;
-  EXPECT_NE(refused.result.err.find("gcodeplot --from-line N "), std::string::npos);
-  EXPECT_FALSE(fs::exists(shared_log())) << "no board call at all";
-  EXPECT_EQ(refused.port, "00101101");
+// old; without its slots the point reached is not known at all. Either
+// way the resumption sends the operator to --from-line.
+TEST_F(GcodeplotResume, ARunKilledIsNotResumedWithoutItsSlotsOrAfterTheSystemStartedAgain) {
+  struct row {
+    const char* what;
+    void (*spoil)(const std::string& record_path);
+    const char* err;
+  };
+  const row rows[] = {
+      {"the system started again",
+       [](const std::string& record_path) {
+         std::string record = file_text(record_path);
+         const std::size_t boot = record.find("\nboot = ");
+         ASSERT_NE(boot, std::string::npos) << record;
+         record.replace(boot, record.find('\n', boot + 1) - boot, "\nboot = 1000");
+         std::ofstream(record_path, std::ios::binary) << record;
+       },
+       "has been started again"},
+      {"the slots gone", [](const std::string& record_path) { fs::remove(record_path + ".pulse"); },
+       "are missing or not this run's, so where the tool stopped is not known"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    fs::remove(shared_log());
+    ASSERT_EQ(run_logged("0 Y\n", {"part.nc"}, "kill:3000").result.signal, SIGKILL);
+    r.spoil(record_path());
+    write_port("00101101");
+    fs::remove(shared_log());
+    const program_run refused = run_logged("Y\n", {"--resume"});
+    EXPECT_EQ(refused.result.exit_code, 1);
+    EXPECT_NE(refused.result.err.find(r.err), std::string::npos) << refused.result.err;
+    EXPECT_NE(refused.result.err.find("gcodeplot --from-line N "), std::string::npos);
+    EXPECT_FALSE(fs::exists(shared_log())) << "no board call at all";
+    EXPECT_EQ(refused.port, "00101101");
+  }
 }
 
 namespace {
