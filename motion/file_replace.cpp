@@ -3,8 +3,11 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+
 #if defined(_WIN32)
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -24,6 +27,26 @@ bool flush_to_disk(std::FILE* file) {
 #endif
 }
 
+// A file made anew for writing: never one that is there already, nor
+// through a link another process left under its name.
+std::FILE* create_new_file(const std::string& path) {
+#if defined(_WIN32)
+  const int fd =
+      _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  std::FILE* file = fd >= 0 ? _fdopen(fd, "wb") : nullptr;
+  if (fd >= 0 && file == nullptr) {
+    _close(fd);
+  }
+#else
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (fd >= 0 && file == nullptr) {
+    ::close(fd);
+  }
+#endif
+  return file;
+}
+
 bool rename_over(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
   return MoveFileExA(from.c_str(), to.c_str(),
@@ -37,7 +60,8 @@ bool rename_over(const std::string& from, const std::string& to) {
 
 bool replace_file_whole(const std::string& path, std::string_view text, void (*before_rename)()) {
   const std::string fresh = path + ".new";
-  std::FILE* file = std::fopen(fresh.c_str(), "wb");
+  std::remove(fresh.c_str());  // a killed writer's, or a link: the name alone goes
+  std::FILE* file = create_new_file(fresh);
   if (file == nullptr) {
     return false;
   }

@@ -1,7 +1,9 @@
 // A file written whole or not at all: the text goes to a new file beside
 // it (PATH.new), which is flushed to the disk and then renamed over PATH.
 // A process that dies at any point leaves PATH as it was, or whole with
-// the new text; never part of either. The platform code of it.
+// the new text; never part of either. Whatever is under PATH.new (a
+// killed writer's file, a link) goes first, and the new file is made
+// anew, never written through a link. The platform code of it.
 #pragma once
 
 #include <string>

@@ -128,6 +128,20 @@ TEST(ResumeRecord, AWriterKilledBeforeItsRenameLeavesTheOldFile) {
   ASSERT_TRUE(replace_file_whole(path, "new record\n"));
   EXPECT_EQ(contents(path), "new record\n");
   EXPECT_FALSE(fs::exists(path + ".new"));
+  // A link left under the new file's name (to another's file, or to none)
+  // is replaced by the writer's own file, never written through.
+  const std::string other = temporary("other");
+  std::ofstream(other, std::ios::binary) << "another's file\n";
+  for (const std::string& target : {other, temporary("nowhere")}) {
+    SCOPED_TRACE(target);
+    fs::create_symlink(target, path + ".new");
+    ASSERT_TRUE(replace_file_whole(path, "newer record\n"));
+    EXPECT_EQ(contents(path), "newer record\n");
+    EXPECT_FALSE(fs::is_symlink(path));
+  }
+  EXPECT_EQ(contents(other), "another's file\n");
+  EXPECT_FALSE(fs::exists(temporary("nowhere")));
+  fs::remove(other);
   fs::remove(path);
 }
 
