@@ -137,10 +137,13 @@ const char* not_for_records(const std::string& path) {
   std::string folder;
   std::string ignored;
   const bool have_folder = state_folder(folder, ignored);
-  if (name == state_file_name || (have_folder && same_file(path, state_file_path(folder)))) {
+  const platform::file_status file = platform::look_up(path);
+  if (name == state_file_name ||
+      (have_folder && file.same_file(platform::look_up(state_file_path(folder))))) {
     return "it is the board's state file";
   }
-  if (name == machine_config_file_name || same_file(path, machine_config_file_name)) {
+  if (name == machine_config_file_name ||
+      file.same_file(platform::look_up(machine_config_file_name))) {
     return "it is the table's calibration file";
   }
   return nullptr;

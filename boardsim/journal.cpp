@@ -117,14 +117,14 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   if (!create_side_file(path, journal_suffix.data(), journal_path, created, error)) {
     return false;
   }
-  platform::file_identity identity;
+  platform::file_status status;
   char* bytes = nullptr;
   // Past the file-size limit the reservation fails rather than end the process.
   const platform::quiet_writes quiet;
   if (!platform::reserve_space(created.handle, journal_size)) {
     error = "cannot reserve its " + std::to_string(journal_size) +
             " bytes on the disk: " + platform::last_error();
-  } else if (!platform::identity_of(file.handle, identity) ||
+  } else if (!(status = platform::status_of(file.handle)).found ||
              platform::try_turn(created.handle) != platform::turn::taken ||
              (bytes = platform::map_shared(created.handle, journal_size)) == nullptr) {
     error = "cannot map it: " + platform::last_error();
@@ -136,8 +136,8 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   }
   auto* const header = reinterpret_cast<journal_header*>(bytes);
   std::memcpy(header->magic, journal_magic, sizeof journal_magic);
-  header->device = identity.device;
-  header->index = identity.index;
+  header->device = status.identity.device;
+  header->index = status.identity.index;
   made = {header, bytes + journal_records_at, created.handle, lasting_copy(journal_path)};
   static_assert(offsetof(journal_header, status) + sizeof header->status == journal_records_at);
   return true;
@@ -155,11 +155,11 @@ void remove_journal(journal& made) {
 }
 
 void settle_leftover_journals(record_file& file, bool fold) {
-  platform::file_identity identity;
-  if (file.journals_of == nullptr || !platform::identity_of(file.handle, identity)) {
+  const platform::file_status status = platform::status_of(file.handle);
+  if (file.journals_of == nullptr || !status.found) {
     return;
   }
-  std::vector<leftover> found = journals_of(file.journals_of, identity);
+  std::vector<leftover> found = journals_of(file.journals_of, status.identity);
   // A marked append is cut back before anything else is appended after it.
   std::stable_sort(found.begin(), found.end(), [](const leftover& one, const leftover& other) {
     return one.marked() != other.marked() ? one.marked() : one.path < other.path;

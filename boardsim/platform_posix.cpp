@@ -45,6 +45,25 @@ const char* unusable_kind(mode_t mode) {
   return S_ISSOCK(mode) ? "it is a socket" : S_ISDIR(mode) ? "it is a folder" : nullptr;
 }
 
+// A path's status (following links), or with an empty path and AT_EMPTY_PATH an open file's.
+file_status status_at(int fd, const char* path, int flags) {
+  struct stat info {};
+  file_status status;
+  if (::fstatat(fd, path, &info, flags) != 0) {
+    status.missing = errno == ENOENT;
+    return status;
+  }
+  status.found = true;
+  status.kind = S_ISREG(info.st_mode)    ? file_kind::disk
+                : S_ISFIFO(info.st_mode) ? file_kind::pipe
+                : S_ISDIR(info.st_mode)  ? file_kind::folder
+                                         : file_kind::device;
+  status.identity = {static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  return status;
+}
+
 bool lock(int fd, int operation) {
   while (::flock(fd, operation) != 0) {
     if (errno != EINTR) {
@@ -85,11 +104,6 @@ std::size_t root_length(const std::string& path) {
   return std::min(path.find_first_not_of('/'), path.size());
 }
 
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
-}
-
 bool make_folder(const std::string& path, bool& exists) {
   const bool made = ::mkdir(path.c_str(), 0700) == 0;
   exists = !made && errno == EEXIST;
@@ -107,15 +121,6 @@ file_handle open_existing(const std::string& path, bool& missing, bool& dangling
   missing = fd < 0 && open_error == ENOENT && !dangling;
   errno = open_error;
   return fd < 0 ? no_file : fd;
-}
-
-bool identity_of(file_handle file, file_identity& identity) {
-  struct stat info {};
-  if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
-    return false;
-  }
-  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-  return true;
 }
 
 char* map_shared(file_handle file, std::size_t size) {
@@ -206,14 +211,8 @@ void close_file(file_handle file) {
   }
 }
 
-file_kind kind_of(file_handle file) {
-  struct stat info {};
-  if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
-    return file_kind::device;
-  }
-  return S_ISREG(info.st_mode)    ? file_kind::disk
-         : S_ISFIFO(info.st_mode) ? file_kind::pipe
-                                  : file_kind::device;
+file_status status_of(file_handle file) {
+  return status_at(static_cast<int>(file), "", AT_EMPTY_PATH);
 }
 
 file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
@@ -441,17 +440,7 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 
 bool mapping_lost() { return guard.lost != 0; }
 
-bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
-  struct stat info {};
-  missing = false;
-  if (::fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0) {
-    missing = errno == ENOENT;
-    return false;
-  }
-  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-  size = static_cast<std::uint64_t>(info.st_size);
-  return true;
-}
+file_status look_up(const std::string& path) { return status_at(AT_FDCWD, path.c_str(), 0); }
 
 std::uint64_t monotonic_nanoseconds() {
   struct timespec now {};

@@ -45,15 +45,13 @@ bool make_folder(const std::string& path, std::string& error) {
     return true;
   }
   const std::string reason = platform::last_error();
-  if (platform::is_folder(path)) {
+  const platform::file_status status = platform::look_up(path);
+  if (status.kind == platform::file_kind::folder) {
     return true;
   }
-  platform::file_identity identity;
-  std::uint64_t size = 0;
-  bool missing = false;
   if (!exists) {
     error = "cannot create " + path + ": " + reason;
-  } else if (!platform::look_up(path, identity, size, missing) && missing) {
+  } else if (status.missing) {
     error = path + " is a symbolic link to nothing";
   } else {
     error = path + " exists and is not a folder";
@@ -77,7 +75,7 @@ bool make_private_folder(const std::string& folder, std::string& error) {
     error = "the folder name is empty";
     return false;
   }
-  if (platform::is_folder(folder)) {
+  if (platform::look_up(folder).kind == platform::file_kind::folder) {
     return true;
   }
   // Each missing folder along the path, parents first.
