@@ -280,37 +280,6 @@ int bit_out_result(int board, int port, int bit, int level) {
   return conclude(result, [&](call_observer& o) { o.wrote_bit(board, port, bit, level, result); });
 }
 
-}  // namespace
-
-std::string report_line(const char* function, std::string_view message) {
-  std::string line = std::string(report_name) + ": " + function + ": ";
-  for (const char c : message) {
-    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  }
-  line += '\n';
-  return line;
-}
-
-const char* lasting_copy(const std::string& text) {
-  char* const copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-std::string folder_for_side_files() {
-  std::string folder;
-  std::string error;
-  return state_folder(folder, error) && make_private_folder(folder, error) ? folder : std::string();
-}
-
-void report_condition(const char* function, std::string_view message) {
-  if (lib.reporting) {
-    print_report(function, message);
-  }
-}
-
-namespace {
-
 // Reported once, at the end (a truncation that made a write fault was reported then).
 void check_state_file_kept() {
   if (lib.state_folder == nullptr || platform::mapping_lost()) {
@@ -368,6 +337,34 @@ struct end_of_process {
 const end_of_process at_end;
 
 }  // namespace
+
+std::string report_line(const char* function, std::string_view message) {
+  std::string line = std::string(report_name) + ": " + function + ": ";
+  for (const char c : message) {
+    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  line += '\n';
+  return line;
+}
+
+const char* lasting_copy(const std::string& text) {
+  char* const copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+std::string folder_for_side_files() {
+  std::string folder;
+  std::string error;
+  return state_folder(folder, error) && make_private_folder(folder, error) ? folder : std::string();
+}
+
+void report_condition(const char* function, std::string_view message) {
+  if (lib.reporting) {
+    print_report(function, message);
+  }
+}
+
 }  // namespace boardsim
 
 using namespace boardsim;

@@ -1,5 +1,3 @@
-// The journal's rules over platform.h: where it is made, how a dead process's journal is folded
-// into its file without a gap or a repeat.
 #include "journal.h"
 
 #include <algorithm>

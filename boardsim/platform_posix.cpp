@@ -1,5 +1,4 @@
-// The POSIX system calls of the simulated board (see platform.h): the environment, folders, the
-// mapped state file, open files and their locks, the clock. No rule of the library lives here.
+// platform.h over the POSIX system calls. No rule of the library lives here.
 //
 // A file's status is read with fstatat(), never stat(), lstat() or fstat(): the library works as
 // the process ends too, when a preloaded library replacing those (libfaketime) may be gone.

@@ -1,6 +1,5 @@
-// The Windows system calls of the simulated board (see platform.h), through the Win32 API. No rule
-// of the library lives here. Strings cross the interface as UTF-8 and reach Windows as UTF-16, so
-// any folder name works.
+// platform.h over the Win32 API. No rule of the library lives here. Strings cross the interface as
+// UTF-8 and reach Windows as UTF-16, so any folder name works.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif

@@ -1,4 +1,3 @@
-// The records gathered in the journal (or in memory) and appended to their file.
 #include "record_buffer.h"
 
 #include <cstring>

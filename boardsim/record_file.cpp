@@ -1,5 +1,3 @@
-// The rules of the log's and the trace's files over platform.h: which files are refused, the
-// appenders' bounded turns, the repair of a cut last record, the cut back after a failed write.
 #include "record_file.h"
 
 #include <array>
@@ -147,6 +145,25 @@ bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& bounda
   return true;
 }
 
+bool create_side_file_at(const std::string& path, const char* suffix, std::string& side_path,
+                         record_file& file, std::string& error) {
+  const std::string stem = path + "." + std::to_string(platform::process_id());
+  for (int number = 0; number < 100; ++number) {
+    side_path = (number == 0 ? stem : stem + "-" + std::to_string(number)) + suffix;
+    bool exists = false;
+    const file_handle handle = platform::create_new(side_path, false, exists);
+    if (handle != platform::no_file) {
+      return keep(handle, true, file);
+    }
+    if (!exists) {
+      error = "cannot create " + side_path + ": " + platform::last_error();
+      return false;
+    }
+  }
+  error = "cannot create " + stem + suffix + ": every name of that stem is taken";
+  return false;
+}
+
 }  // namespace
 
 bool open_record_file(const std::string& path, bool alone, ownership_check is_own,
@@ -169,29 +186,6 @@ bool open_record_file(const std::string& path, bool alone, ownership_check is_ow
   }
   return keep(handle, alone, file);
 }
-
-namespace {
-
-bool create_side_file_at(const std::string& path, const char* suffix, std::string& side_path,
-                         record_file& file, std::string& error) {
-  const std::string stem = path + "." + std::to_string(platform::process_id());
-  for (int number = 0; number < 100; ++number) {
-    side_path = (number == 0 ? stem : stem + "-" + std::to_string(number)) + suffix;
-    bool exists = false;
-    const file_handle handle = platform::create_new(side_path, false, exists);
-    if (handle != platform::no_file) {
-      return keep(handle, true, file);
-    }
-    if (!exists) {
-      error = "cannot create " + side_path + ": " + platform::last_error();
-      return false;
-    }
-  }
-  error = "cannot create " + stem + suffix + ": every name of that stem is taken";
-  return false;
-}
-
-}  // namespace
 
 bool create_side_file(const std::string& path, const char* suffix, std::string& side_path,
                       record_file& file, std::string& error) {

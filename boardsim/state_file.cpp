@@ -1,4 +1,3 @@
-// The state file: made whole, checked, replaced when malformed, and mapped.
 #include "state_file.h"
 
 #include <atomic>

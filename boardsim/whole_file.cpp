@@ -1,4 +1,3 @@
-// Paths, and folders and files made whole, over the system calls of platform.h.
 #include "whole_file.h"
 
 #include "platform.h"
