@@ -17,10 +17,7 @@ constexpr std::size_t journal_size = journal_records_at + journal_records_size;
 
 // The folder of path and its last name.
 void split(const std::string& path, std::string& folder, std::string& base) {
-  std::size_t name_at = path.size();
-  while (name_at > 0 && !platform::is_separator(path[name_at - 1])) {
-    --name_at;
-  }
+  const std::size_t name_at = path.find_last_of(platform::separators) + 1;  // npos + 1 is 0
   folder = name_at == 0 ? "." : path.substr(0, name_at);
   base = path.substr(name_at);
 }

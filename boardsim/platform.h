@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace boardsim::platform {
@@ -16,11 +17,11 @@ std::string environment(const char* name);
 // when none can be determined.
 bool user_state_folder(std::string& folder, std::string& error);
 
-// Paths and folders. separator: what joins a folder and a name. root_length: how much of path names
-// no folder to create (the root, a drive, a share). make_folder makes one folder, readable and
-// writable by the user alone; exists tells that the name was taken.
-extern const char separator;
-bool is_separator(char c);
+// Paths and folders. separators: what ends a folder's name in a path, the first what joins a folder
+// and a name. root_length: how much of path names no folder to create (the root, a drive, a share).
+// make_folder makes one folder, readable and writable by the user alone; exists tells that the name
+// was taken.
+extern const std::string_view separators;
 std::size_t root_length(const std::string& path);
 bool make_folder(const std::string& path, bool& exists);
 

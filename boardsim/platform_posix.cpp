@@ -74,7 +74,7 @@ bool lock(int fd, int operation) {
 
 }  // namespace
 
-const char separator = '/';
+const std::string_view separators = "/";
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -96,8 +96,6 @@ bool user_state_folder(std::string& folder, std::string& error) {
   error = "no state folder: BOARDSIM_DIR, XDG_STATE_HOME and HOME are unset or empty";
   return false;
 }
-
-bool is_separator(char c) { return c == '/'; }
 
 std::size_t root_length(const std::string& path) {
   return std::min(path.find_first_not_of('/'), path.size());

@@ -102,12 +102,12 @@ OVERLAPPED turn_place() {
 
 }  // namespace
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+const std::string_view separators = "\\/";
 
 // The length of the part of path that names no folder to create: a drive ("C:", "C:\"), a server's
 // share ("\\server\share\"), a device or long-path prefix ("\\?\C:\"), or a leading separator.
 std::size_t root_length(const std::string& path) {
-  constexpr const char* separators = "\\/";
+  const auto is_separator = [](char c) { return separators.find(c) != std::string_view::npos; };
   std::size_t at = 0;
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
     // The server and the share, or "?" and the drive.
@@ -120,8 +120,6 @@ std::size_t root_length(const std::string& path) {
   }
   return std::min(path.find_first_not_of(separators, at), path.size());
 }
-
-const char separator = '\\';
 
 std::string environment(const char* name) {
   const std::wstring wide_name = wide(name);

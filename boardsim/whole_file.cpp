@@ -1,5 +1,7 @@
 #include "whole_file.h"
 
+#include <algorithm>
+
 #include "platform.h"
 
 namespace boardsim {
@@ -62,8 +64,8 @@ bool make_folder(const std::string& path, std::string& error) {
 
 std::string file_path(const std::string& folder, std::string_view name) {
   std::string path = folder;
-  if (path.empty() || !platform::is_separator(path.back())) {
-    path += platform::separator;
+  if (path.empty() || platform::separators.find(path.back()) == std::string_view::npos) {
+    path += platform::separators.front();
   }
   path += name;
   return path;
@@ -80,15 +82,11 @@ bool make_private_folder(const std::string& folder, std::string& error) {
   // Each missing folder along the path, parents first.
   std::size_t end = platform::root_length(folder);
   while (end < folder.size()) {
-    while (end < folder.size() && !platform::is_separator(folder[end])) {
-      ++end;
-    }
+    end = std::min(folder.find_first_of(platform::separators, end), folder.size());
     if (!make_folder(folder.substr(0, end), error)) {
       return false;
     }
-    while (end < folder.size() && platform::is_separator(folder[end])) {
-      ++end;
-    }
+    end = std::min(folder.find_first_not_of(platform::separators, end), folder.size());
   }
   return true;
 }
