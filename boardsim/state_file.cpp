@@ -110,6 +110,7 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
       return unusable(result, "cannot use state file: " + error);
     }
     const platform::file_status status = platform::status_of(file);
+    result.identity = status.identity;  // of the file mapped, once one is
     if (status.kind != platform::file_kind::disk) {
       error = shown_path + " is not a regular file";
     } else if (!status.found) {
@@ -118,8 +119,6 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
       malformed = std::to_string(status.size) + " bytes, not 8";
     } else if ((lines = platform::map_shared(file, line_count)) == nullptr) {
       error = "cannot map " + shown_path + ": " + platform::last_error();
-    } else {
-      result.identity = status.identity;
     }
     platform::close_file(file);  // the mapping keeps the file
     if (lines == nullptr && malformed.empty()) {
