@@ -206,7 +206,7 @@ int initialise(const char* function) {
     }
   }
   if (stop) {
-    the_stop.set(stop->stop, stop->after_calls);
+    the_stop = *stop;
     attach_observer(the_stop);
   }
   return result;
