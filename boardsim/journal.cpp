@@ -77,8 +77,7 @@ std::size_t already_there(platform::file_handle file, std::uint64_t from,
   while (same < got && there[same] == records[same]) {
     ++same;
   }
-  const std::size_t line_end = same == 0 ? std::string::npos : records.rfind('\n', same - 1);
-  return line_end == std::string::npos ? 0 : line_end + 1;
+  return same == 0 ? 0 : records.rfind('\n', same - 1) + 1;  // npos + 1 is 0
 }
 
 // Folds (or discards) a dead process's journal, and removes it.

@@ -232,11 +232,8 @@ bool mark_use(file_handle file, bool trace, std::string& error) {
       place.l_start = marked_start + (slot + tries) % marked_length;
     }
     place.l_type = F_WRLCK;
-    if (::fcntl(fd, F_OFD_SETLK, &place) == 0) {
-      return true;
-    }
-    if (errno != EAGAIN && errno != EACCES) {
-      return true;  // not supported here
+    if (::fcntl(fd, F_OFD_SETLK, &place) == 0 || (errno != EAGAIN && errno != EACCES)) {
+      return true;  // marked, or not supported here
     }
     struct flock holder = place;
     if (::fcntl(fd, F_OFD_GETLK, &holder) != 0) {

@@ -133,8 +133,7 @@ bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& bounda
   if (tail[got - 1] == '\n') {
     return true;
   }
-  const std::size_t line_end = std::string_view(tail, got).rfind('\n');
-  const std::size_t keep = line_end == std::string_view::npos ? 0 : line_end + 1;
+  const std::size_t keep = std::string_view(tail, got).rfind('\n') + 1;  // npos + 1 is 0
   if (keep == 0 && start > 0) {
     line_end_first = true;  // a foreign tail
   } else if (platform::cut(file, start + keep)) {
