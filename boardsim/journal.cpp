@@ -15,13 +15,6 @@ namespace {
 
 constexpr std::size_t journal_size = journal_records_at + journal_records_size;
 
-// The folder of path and its last name.
-void split(const std::string& path, std::string& folder, std::string& base) {
-  const std::size_t name_at = path.find_last_of(platform::separators) + 1;  // npos + 1 is 0
-  folder = name_at == 0 ? "." : path.substr(0, name_at);
-  base = path.substr(name_at);
-}
-
 struct leftover {
   std::string path;
   platform::file_handle handle = platform::no_file;
@@ -34,12 +27,11 @@ struct leftover {
 std::vector<leftover> journals_of(const std::string& path,
                                   const platform::file_identity& identity) {
   std::vector<leftover> found;
-  std::string folder;
-  std::string base;
-  split(path, folder, base);
+  const std::size_t name_at = path.find_last_of(platform::separators) + 1;  // npos + 1 is 0
+  const std::string folder = name_at == 0 ? "." : path.substr(0, name_at);
   const std::string state_folder = folder_for_side_files();
   for (const auto& [where, stem] :
-       {std::pair{folder, base}, std::pair{state_folder, std::string("log")}}) {
+       {std::pair{folder, path.substr(name_at)}, std::pair{state_folder, std::string("log")}}) {
     std::vector<std::string> names;
     if (where.empty() || !platform::folder_entries(where, names)) {
       continue;
