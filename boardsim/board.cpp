@@ -131,9 +131,8 @@ void announce() {
 // Why path may not take records, whatever it holds now: it is the state file, or the calibration
 // that the programs read from the current folder. Null when it may.
 const char* not_for_records(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+      std::string_view(path).substr(path.find_last_of("/\\") + 1);  // npos + 1 is 0
   std::string folder;
   std::string ignored;
   const bool have_folder = state_folder(folder, ignored);
@@ -195,15 +194,12 @@ int initialise(const char* function) {
                                   "trace", "no trace is written");
   const int result = log != code::ok ? log : trace;
   const std::string delay_setting = platform::environment("BOARDSIM_CALL_US");
-  if (!delay_setting.empty()) {
-    if (const auto nanoseconds = call_delay_nanoseconds(delay_setting)) {
-      if (*nanoseconds > 0) {
-        the_delay.set_nanoseconds(*nanoseconds);
-        attach_observer(the_delay);
-      }
-    } else {
-      report_unknown(function, "BOARDSIM_CALL_US", delay_setting, "microseconds, 0 to 1000000");
-    }
+  const auto nanoseconds = call_delay_nanoseconds(delay_setting);
+  if (nanoseconds && *nanoseconds > 0) {
+    the_delay.set_nanoseconds(*nanoseconds);
+    attach_observer(the_delay);
+  } else if (!delay_setting.empty() && !nanoseconds) {
+    report_unknown(function, "BOARDSIM_CALL_US", delay_setting, "microseconds, 0 to 1000000");
   }
   if (stop) {
     the_stop = *stop;
