@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "journal.h"
@@ -43,7 +44,11 @@ class record_buffer {
     }
   }
 
-  void put(const char* text, std::size_t size, const char* function);
+  void put(const char* text, std::size_t size, const char* function) {
+    char* const out = reserve(size, function);
+    std::memcpy(out, text, size);
+    commit(out + size, function);
+  }
 
   // Writes what is gathered, and every later record at once.
   void write_from_now_on(const char* function);
