@@ -142,20 +142,19 @@ bool user_state_folder(std::string& folder, std::string& error) {
   // The user's local application data, which does not roam: the levels belong to this machine's
   // board. The variable first, as Windows sets it for every process; the shell's own answer when it
   // is missing.
-  const std::string local = environment("LOCALAPPDATA");
-  if (!local.empty()) {
-    folder = local;
-    return true;
-  }
-  wchar_t* known = nullptr;
-  const HRESULT found =
-      ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
-  if (SUCCEEDED(found) && known != nullptr && *known != L'\0') {
-    folder = narrow(known);
+  folder = environment("LOCALAPPDATA");
+  if (folder.empty()) {
+    wchar_t* known = nullptr;
+    const HRESULT found =
+        ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
+    if (SUCCEEDED(found) && known != nullptr) {
+      folder = narrow(known);
+    }
     ::CoTaskMemFree(known);
+  }
+  if (!folder.empty()) {
     return true;
   }
-  ::CoTaskMemFree(known);
   error =
       "no state folder: BOARDSIM_DIR and LOCALAPPDATA are unset or empty, and "
       "the local application data folder is unknown";
