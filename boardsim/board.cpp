@@ -20,7 +20,6 @@
 #include "machine_config.h"
 #include "platform.h"
 #include "port_wiring.h"
-#include "record_file.h"
 #include "state_file.h"
 #include "vcd_trace.h"
 #include "whole_file.h"

@@ -1,7 +1,6 @@
 #include "journal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <string>

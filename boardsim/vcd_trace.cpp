@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "library_name.h"
+#include "platform.h"
 #include "port_wiring.h"
 
 namespace boardsim {
