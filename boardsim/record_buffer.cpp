@@ -24,7 +24,8 @@ void record_buffer::attach(const record_file& file, const std::string& path, con
     buffer_ = journal_.records;
   } else {
     // Never freed, like the path: records may come until the very end.
-    buffer_ = new char[status_size + journal_records_size] + status_size;
+    kept_in_memory_ = new char[status_size + journal_records_size];
+    buffer_ = kept_in_memory_ + status_size;
     report_condition(function, std::string("cannot make the journal of ") + what_ + " " + path +
                                    ": " + error +
                                    "; records are gathered in memory, and a kill loses them");

@@ -79,6 +79,9 @@ class record_buffer {
   // journal); either way the records' length (the journal's status) is the eight bytes before them.
   char* buffer_ = in_memory_ + status_size;
   std::size_t room_ = buffer_size;
+  // The room in memory, where a file on disk has no journal; held here too, as buffer_ leaves it at
+  // the end, so that a leak checker still finds it.
+  char* kept_in_memory_ = nullptr;
   journal journal_;
   bool write_at_once_ = false;
   bool write_failed_ = false;
