@@ -20,7 +20,6 @@
 #include "machine_config.h"
 #include "platform.h"
 #include "port_wiring.h"
-#include "record_file.h"
 #include "state_file.h"
 #include "vcd_trace.h"
 #include "whole_file.h"
@@ -131,16 +130,18 @@ void announce() {
 // Why path may not take records, whatever it holds now: it is the state file, or the calibration
 // that the programs read from the current folder. Null when it may.
 const char* not_for_records(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
   const std::string_view name =
-      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+      std::string_view(path).substr(path.find_last_of("/\\") + 1);  // npos + 1 is 0
   std::string folder;
   std::string ignored;
   const bool have_folder = state_folder(folder, ignored);
-  if (name == state_file_name || (have_folder && same_file(path, state_file_path(folder)))) {
+  const platform::file_status file = platform::look_up(path);
+  if (name == state_file_name ||
+      (have_folder && file.same_file(platform::look_up(state_file_path(folder))))) {
     return "it is the board's state file";
   }
-  if (name == machine_config_file_name || same_file(path, machine_config_file_name)) {
+  if (name == machine_config_file_name ||
+      file.same_file(platform::look_up(machine_config_file_name))) {
     return "it is the table's calibration file";
   }
   return nullptr;
@@ -192,18 +193,15 @@ int initialise(const char* function) {
                                   "trace", "no trace is written");
   const int result = log != code::ok ? log : trace;
   const std::string delay_setting = platform::environment("BOARDSIM_CALL_US");
-  if (!delay_setting.empty()) {
-    if (const auto nanoseconds = call_delay_nanoseconds(delay_setting)) {
-      if (*nanoseconds > 0) {
-        the_delay.set_nanoseconds(*nanoseconds);
-        attach_observer(the_delay);
-      }
-    } else {
-      report_unknown(function, "BOARDSIM_CALL_US", delay_setting, "microseconds, 0 to 1000000");
-    }
+  const auto nanoseconds = call_delay_nanoseconds(delay_setting);
+  if (nanoseconds && *nanoseconds > 0) {
+    the_delay.set_nanoseconds(*nanoseconds);
+    attach_observer(the_delay);
+  } else if (!delay_setting.empty() && !nanoseconds) {
+    report_unknown(function, "BOARDSIM_CALL_US", delay_setting, "microseconds, 0 to 1000000");
   }
   if (stop) {
-    the_stop.set(stop->stop, stop->after_calls);
+    the_stop = *stop;
     attach_observer(the_stop);
   }
   return result;
@@ -277,37 +275,6 @@ int bit_out_result(int board, int port, int bit, int level) {
   return conclude(result, [&](call_observer& o) { o.wrote_bit(board, port, bit, level, result); });
 }
 
-}  // namespace
-
-std::string report_line(const char* function, std::string_view message) {
-  std::string line = std::string(report_name) + ": " + function + ": ";
-  for (const char c : message) {
-    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  }
-  line += '\n';
-  return line;
-}
-
-const char* lasting_copy(const std::string& text) {
-  char* const copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  return copy;
-}
-
-std::string folder_for_side_files() {
-  std::string folder;
-  std::string error;
-  return state_folder(folder, error) && make_private_folder(folder, error) ? folder : std::string();
-}
-
-void report_condition(const char* function, std::string_view message) {
-  if (lib.reporting) {
-    print_report(function, message);
-  }
-}
-
-namespace {
-
 // Reported once, at the end (a truncation that made a write fault was reported then).
 void check_state_file_kept() {
   if (lib.state_folder == nullptr || platform::mapping_lost()) {
@@ -365,6 +332,34 @@ struct end_of_process {
 const end_of_process at_end;
 
 }  // namespace
+
+std::string report_line(const char* function, std::string_view message) {
+  std::string line = std::string(report_name) + ": " + function + ": ";
+  for (const char c : message) {
+    line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+  }
+  line += '\n';
+  return line;
+}
+
+const char* lasting_copy(const std::string& text) {
+  char* const copy = new char[text.size() + 1];
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+std::string folder_for_side_files() {
+  std::string folder;
+  std::string error;
+  return state_folder(folder, error) && make_private_folder(folder, error) ? folder : std::string();
+}
+
+void report_condition(const char* function, std::string_view message) {
+  if (lib.reporting) {
+    print_report(function, message);
+  }
+}
+
 }  // namespace boardsim
 
 using namespace boardsim;

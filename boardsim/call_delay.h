@@ -4,11 +4,16 @@
 // (some 50 us on Linux, 1 ms or more on Windows), far longer than many boards' calls.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "call_observer.h"
+#include "platform.h"
 
 namespace boardsim {
 
@@ -19,7 +24,11 @@ class call_delay final : public call_observer {
   void set_nanoseconds(std::uint64_t nanoseconds) { nanoseconds_ = nanoseconds; }
 
   // Spins until the call has lasted that much longer.
-  void called() override;
+  void called() override {
+    const std::uint64_t end = platform::monotonic_nanoseconds() + nanoseconds_;
+    while (platform::monotonic_nanoseconds() < end) {
+    }
+  }
 
  private:
   std::uint64_t nanoseconds_ = 0;
@@ -27,6 +36,19 @@ class call_delay final : public call_observer {
 
 // The setting's nanoseconds: a decimal number of microseconds from 0 to 1000000 (one second),
 // fractions allowed. Empty for anything else.
-std::optional<std::uint64_t> call_delay_nanoseconds(std::string_view setting);
+inline std::optional<std::uint64_t> call_delay_nanoseconds(std::string_view setting) {
+  // Digits and at most one point: no sign, exponent, blank or hex.
+  if (setting.find_first_not_of("0123456789.") != std::string_view::npos ||
+      std::count(setting.begin(), setting.end(), '.') > 1 ||
+      setting.find_first_of("0123456789") == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string text(setting);
+  const double microseconds = std::strtod(text.c_str(), nullptr);
+  if (!(microseconds <= 1e6)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(std::llround(microseconds * 1000.0));
+}
 
 }  // namespace boardsim

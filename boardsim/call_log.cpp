@@ -1,4 +1,3 @@
-// The call log's lines: each call of the four functions as text.
 #include "call_log.h"
 
 #include <algorithm>
@@ -75,19 +74,5 @@ void call_log::declared_revision(const float* revision, int result) {
             : std::to_chars(out, out + 32, *revision, std::chars_format::general).ptr;
   end_line(out, result, function);
 }
-
-void call_log::set_error_handling(int reporting, int handling, int result) {
-  record("cbErrHandling", {reporting, handling}, result);
-}
-
-void call_log::configured_port(int board, int port, int direction, int result) {
-  record("cbDConfigPort", {board, port, direction}, result);
-}
-
-void call_log::wrote_bit(int board, int port, int bit, int level, int result) {
-  record("cbDBitOut", {board, port, bit, level}, result);
-}
-
-void call_log::process_ending() { lines_.write_from_now_on("process end"); }
 
 }  // namespace boardsim

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "call_observer.h"
-#include "platform.h"
 #include "record_buffer.h"
 
 namespace boardsim {
@@ -21,9 +20,15 @@ class call_log final : public call_observer {
   bool open(const std::string& path, const char* function, std::string& error);
 
   void declared_revision(const float* revision, int result) override;
-  void set_error_handling(int reporting, int handling, int result) override;
-  void configured_port(int board, int port, int direction, int result) override;
-  void wrote_bit(int board, int port, int bit, int level, int result) override;
+  void set_error_handling(int reporting, int handling, int result) override {
+    record("cbErrHandling", {reporting, handling}, result);
+  }
+  void configured_port(int board, int port, int direction, int result) override {
+    record("cbDConfigPort", {board, port, direction}, result);
+  }
+  void wrote_bit(int board, int port, int bit, int level, int result) override {
+    record("cbDBitOut", {board, port, bit, level}, result);
+  }
   // The line of the common call, from a pattern: no number to convert. Inline: the library calls it
   // directly while the log is the only observer.
   void wrote_line(int line, int level) override {
@@ -35,7 +40,7 @@ class call_log final : public call_observer {
     out[17] = static_cast<char>('0' + level);
     lines_.commit(out + size, "cbDBitOut");
   }
-  void process_ending() override;
+  void process_ending() override { lines_.write_from_now_on("process end"); }
 
   // No line is longer: the longest name, four numbers of up to 11 characters with their blanks, "
   // refused" and its code, the newline.

@@ -3,9 +3,6 @@
 // and the code it returns, once the call has acted and before a fault ends the process, so a record
 // is complete even then. A recorder of the levels is also told, as the call acts, when the port
 // became usable and of every line a write set.
-//
-// While no observer is attached, a valid cbDBitOut is a few compares and one store; attaching one
-// sends every call through the checked path.
 #pragma once
 
 #include <string>

@@ -18,11 +18,7 @@ class call_stop final : public call_observer {
   enum class how { kill, interrupt };
 
   constexpr call_stop() = default;
-
-  void set(how stop, std::uint64_t after_calls) {
-    how_ = stop;
-    remaining_ = after_calls;
-  }
+  constexpr call_stop(how stop, std::uint64_t after_calls) : how_(stop), remaining_(after_calls) {}
 
   void called() override {
     if (remaining_ > 0 && --remaining_ == 0) {
@@ -39,17 +35,13 @@ class call_stop final : public call_observer {
   std::uint64_t remaining_ = 0;
 };
 
-// "kill:N" or "interrupt:N", N a whole number from 1: what and after which call; else empty.
-struct call_stop_setting {
-  call_stop::how stop;
-  std::uint64_t after_calls;
-};
-inline std::optional<call_stop_setting> parse_call_stop(std::string_view setting) {
-  call_stop_setting result{call_stop::how::kill, 0};
+// "kill:N" or "interrupt:N", N a whole number from 1: the stop; else empty.
+inline std::optional<call_stop> parse_call_stop(std::string_view setting) {
+  call_stop::how stop = call_stop::how::kill;
   if (setting.starts_with("kill:")) {
     setting.remove_prefix(5);
   } else if (setting.starts_with("interrupt:")) {
-    result.stop = call_stop::how::interrupt;
+    stop = call_stop::how::interrupt;
     setting.remove_prefix(10);
   } else {
     return std::nullopt;
@@ -58,8 +50,9 @@ inline std::optional<call_stop_setting> parse_call_stop(std::string_view setting
       setting.find_first_not_of("0123456789") != std::string_view::npos) {
     return std::nullopt;
   }
-  std::from_chars(setting.data(), setting.data() + setting.size(), result.after_calls);
-  return result.after_calls > 0 ? std::optional(result) : std::nullopt;
+  std::uint64_t after_calls = 0;
+  std::from_chars(setting.data(), setting.data() + setting.size(), after_calls);
+  return after_calls > 0 ? std::optional(call_stop(stop, after_calls)) : std::nullopt;
 }
 
 }  // namespace boardsim

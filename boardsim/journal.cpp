@@ -1,9 +1,6 @@
-// The journal's rules over platform.h: where it is made, how a dead process's journal is folded
-// into its file without a gap or a repeat.
 #include "journal.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -17,16 +14,6 @@ namespace {
 
 constexpr std::size_t journal_size = journal_records_at + journal_records_size;
 
-// The folder of path and its last name.
-void split(const std::string& path, std::string& folder, std::string& base) {
-  std::size_t name_at = path.size();
-  while (name_at > 0 && !platform::is_separator(path[name_at - 1])) {
-    --name_at;
-  }
-  folder = name_at == 0 ? "." : path.substr(0, name_at);
-  base = path.substr(name_at);
-}
-
 struct leftover {
   std::string path;
   platform::file_handle handle = platform::no_file;
@@ -39,12 +26,11 @@ struct leftover {
 std::vector<leftover> journals_of(const std::string& path,
                                   const platform::file_identity& identity) {
   std::vector<leftover> found;
-  std::string folder;
-  std::string base;
-  split(path, folder, base);
+  const std::size_t name_at = path.find_last_of(platform::separators) + 1;  // npos + 1 is 0
+  const std::string folder = name_at == 0 ? "." : path.substr(0, name_at);
   const std::string state_folder = folder_for_side_files();
   for (const auto& [where, stem] :
-       {std::pair{folder, base}, std::pair{state_folder, std::string("log")}}) {
+       {std::pair{folder, path.substr(name_at)}, std::pair{state_folder, std::string("log")}}) {
     std::vector<std::string> names;
     if (where.empty() || !platform::folder_entries(where, names)) {
       continue;
@@ -82,8 +68,7 @@ std::size_t already_there(platform::file_handle file, std::uint64_t from,
   while (same < got && there[same] == records[same]) {
     ++same;
   }
-  const std::size_t line_end = same == 0 ? std::string::npos : records.rfind('\n', same - 1);
-  return line_end == std::string::npos ? 0 : line_end + 1;
+  return same == 0 ? 0 : records.rfind('\n', same - 1) + 1;  // npos + 1 is 0
 }
 
 // Folds (or discards) a dead process's journal, and removes it.
@@ -117,14 +102,14 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   if (!create_side_file(path, journal_suffix.data(), journal_path, created, error)) {
     return false;
   }
-  platform::file_identity identity;
+  platform::file_status status;
   char* bytes = nullptr;
   // Past the file-size limit the reservation fails rather than end the process.
   const platform::quiet_writes quiet;
   if (!platform::reserve_space(created.handle, journal_size)) {
     error = "cannot reserve its " + std::to_string(journal_size) +
             " bytes on the disk: " + platform::last_error();
-  } else if (!platform::identity_of(file.handle, identity) ||
+  } else if (!(status = platform::status_of(file.handle)).found ||
              platform::try_turn(created.handle) != platform::turn::taken ||
              (bytes = platform::map_shared(created.handle, journal_size)) == nullptr) {
     error = "cannot map it: " + platform::last_error();
@@ -136,8 +121,8 @@ bool create_journal(const std::string& path, const record_file& file, journal& m
   }
   auto* const header = reinterpret_cast<journal_header*>(bytes);
   std::memcpy(header->magic, journal_magic, sizeof journal_magic);
-  header->device = identity.device;
-  header->index = identity.index;
+  header->device = status.identity.device;
+  header->index = status.identity.index;
   made = {header, bytes + journal_records_at, created.handle, lasting_copy(journal_path)};
   static_assert(offsetof(journal_header, status) + sizeof header->status == journal_records_at);
   return true;
@@ -155,11 +140,11 @@ void remove_journal(journal& made) {
 }
 
 void settle_leftover_journals(record_file& file, bool fold) {
-  platform::file_identity identity;
-  if (file.journals_of == nullptr || !platform::identity_of(file.handle, identity)) {
+  const platform::file_status status = platform::status_of(file.handle);
+  if (file.journals_of == nullptr || !status.found) {
     return;
   }
-  std::vector<leftover> found = journals_of(file.journals_of, identity);
+  std::vector<leftover> found = journals_of(file.journals_of, status.identity);
   // A marked append is cut back before anything else is appended after it.
   std::stable_sort(found.begin(), found.end(), [](const leftover& one, const leftover& other) {
     return one.marked() != other.marked() ? one.marked() : one.path < other.path;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace boardsim::platform {
@@ -16,13 +17,12 @@ std::string environment(const char* name);
 // when none can be determined.
 bool user_state_folder(std::string& folder, std::string& error);
 
-// Paths and folders. separator: what joins a folder and a name. root_length: how much of path names
-// no folder to create (the root, a drive, a share). make_folder makes one folder, readable and
-// writable by the user alone; exists tells that the name was taken.
-extern const char separator;
-bool is_separator(char c);
+// Paths and folders. separators: what ends a folder's name in a path, the first what joins a folder
+// and a name. root_length: how much of path names no folder to create (the root, a drive, a share).
+// make_folder makes one folder, readable and writable by the user alone; exists tells that the name
+// was taken.
+extern const std::string_view separators;
 std::size_t root_length(const std::string& path);
-bool is_folder(const std::string& path);
 bool make_folder(const std::string& path, bool& exists);
 
 // Which file a path named: another file under the same name is another identity.
@@ -31,6 +31,22 @@ struct file_identity {
   std::uint64_t index = 0;
   bool operator==(const file_identity&) const = default;
 };
+
+// What a path (look_up) or an open file (status_of) is. Not found: it cannot be looked at (missing:
+// it does not exist), though kind may still tell a folder.
+enum class file_kind { disk, pipe, folder, device };
+struct file_status {
+  bool found = false;
+  bool missing = false;
+  file_kind kind = file_kind::device;
+  file_identity identity;
+  std::uint64_t size = 0;
+  // Whether both are one file that exists.
+  bool same_file(const file_status& other) const {
+    return found && other.found && identity == other.identity;
+  }
+};
+file_status look_up(const std::string& path);
 
 // Guards the mapping at bytes (from map_shared) against another program truncating its file: a
 // store would then fault. The faulting page is replaced by private memory holding levels
@@ -41,14 +57,10 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 // Whether the guard has replaced the mapping.
 bool mapping_lost();
 
-// path's identity and size; false when it cannot be looked at (missing: it does not exist).
-bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing);
-
 // Open files. None takes descriptors 0 to 2, nor passes to child processes. last_error() is the
 // system's text for the latest failure.
 using file_handle = std::intptr_t;
 inline constexpr file_handle no_file = -1;  // as INVALID_HANDLE_VALUE is on Windows
-enum class file_kind { disk, pipe, device };
 std::string last_error();
 
 // Opens path to take records, created when missing, with read access too where granted (readable
@@ -63,8 +75,7 @@ void close_file(file_handle file);
 // An existing file, for reading and writing; missing tells that there is none, dangling that the
 // name is a symbolic link to nothing.
 file_handle open_existing(const std::string& path, bool& missing, bool& dangling);
-file_kind kind_of(file_handle file);
-bool identity_of(file_handle file, file_identity& identity);
+file_status status_of(file_handle file);
 // size bytes of the file mapped shared and writable: stores reach the file without a system call
 // and outlive the process. Null when it cannot.
 char* map_shared(file_handle file, std::size_t size);

@@ -1,5 +1,4 @@
-// The POSIX system calls of the simulated board (see platform.h): the environment, folders, the
-// mapped state file, open files and their locks, the clock. No rule of the library lives here.
+// platform.h over the POSIX system calls. No rule of the library lives here.
 //
 // A file's status is read with fstatat(), never stat(), lstat() or fstat(): the library works as
 // the process ends too, when a preloaded library replacing those (libfaketime) may be gone.
@@ -45,6 +44,25 @@ const char* unusable_kind(mode_t mode) {
   return S_ISSOCK(mode) ? "it is a socket" : S_ISDIR(mode) ? "it is a folder" : nullptr;
 }
 
+// A path's status (following links), or with an empty path and AT_EMPTY_PATH an open file's.
+file_status status_at(int fd, const char* path, int flags) {
+  struct stat info {};
+  file_status status;
+  if (::fstatat(fd, path, &info, flags) != 0) {
+    status.missing = errno == ENOENT;
+    return status;
+  }
+  status.found = true;
+  status.kind = S_ISREG(info.st_mode)    ? file_kind::disk
+                : S_ISFIFO(info.st_mode) ? file_kind::pipe
+                : S_ISDIR(info.st_mode)  ? file_kind::folder
+                                         : file_kind::device;
+  status.identity = {static_cast<std::uint64_t>(info.st_dev),
+                     static_cast<std::uint64_t>(info.st_ino)};
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  return status;
+}
+
 bool lock(int fd, int operation) {
   while (::flock(fd, operation) != 0) {
     if (errno != EINTR) {
@@ -56,7 +74,7 @@ bool lock(int fd, int operation) {
 
 }  // namespace
 
-const char separator = '/';
+const std::string_view separators = "/";
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -79,15 +97,8 @@ bool user_state_folder(std::string& folder, std::string& error) {
   return false;
 }
 
-bool is_separator(char c) { return c == '/'; }
-
 std::size_t root_length(const std::string& path) {
   return std::min(path.find_first_not_of('/'), path.size());
-}
-
-bool is_folder(const std::string& path) {
-  struct stat info {};
-  return ::fstatat(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
 bool make_folder(const std::string& path, bool& exists) {
@@ -107,15 +118,6 @@ file_handle open_existing(const std::string& path, bool& missing, bool& dangling
   missing = fd < 0 && open_error == ENOENT && !dangling;
   errno = open_error;
   return fd < 0 ? no_file : fd;
-}
-
-bool identity_of(file_handle file, file_identity& identity) {
-  struct stat info {};
-  if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
-    return false;
-  }
-  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-  return true;
 }
 
 char* map_shared(file_handle file, std::size_t size) {
@@ -206,14 +208,8 @@ void close_file(file_handle file) {
   }
 }
 
-file_kind kind_of(file_handle file) {
-  struct stat info {};
-  if (::fstatat(static_cast<int>(file), "", &info, AT_EMPTY_PATH) != 0) {
-    return file_kind::device;
-  }
-  return S_ISREG(info.st_mode)    ? file_kind::disk
-         : S_ISFIFO(info.st_mode) ? file_kind::pipe
-                                  : file_kind::device;
+file_status status_of(file_handle file) {
+  return status_at(static_cast<int>(file), "", AT_EMPTY_PATH);
 }
 
 file_handle standard_stream(int number) { return number == 1 ? STDOUT_FILENO : STDERR_FILENO; }
@@ -236,11 +232,8 @@ bool mark_use(file_handle file, bool trace, std::string& error) {
       place.l_start = marked_start + (slot + tries) % marked_length;
     }
     place.l_type = F_WRLCK;
-    if (::fcntl(fd, F_OFD_SETLK, &place) == 0) {
-      return true;
-    }
-    if (errno != EAGAIN && errno != EACCES) {
-      return true;  // not supported here
+    if (::fcntl(fd, F_OFD_SETLK, &place) == 0 || (errno != EAGAIN && errno != EACCES)) {
+      return true;  // marked, or not supported here
     }
     struct flock holder = place;
     if (::fcntl(fd, F_OFD_GETLK, &holder) != 0) {
@@ -441,17 +434,7 @@ void guard_mapping(char* bytes, const char* levels, std::size_t level_count,
 
 bool mapping_lost() { return guard.lost != 0; }
 
-bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
-  struct stat info {};
-  missing = false;
-  if (::fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0) {
-    missing = errno == ENOENT;
-    return false;
-  }
-  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-  size = static_cast<std::uint64_t>(info.st_size);
-  return true;
-}
+file_status look_up(const std::string& path) { return status_at(AT_FDCWD, path.c_str(), 0); }
 
 std::uint64_t monotonic_nanoseconds() {
   struct timespec now {};

@@ -1,6 +1,5 @@
-// The Windows system calls of the simulated board (see platform.h), through the Win32 API. No rule
-// of the library lives here. Strings cross the interface as UTF-8 and reach Windows as UTF-16, so
-// any folder name works.
+// platform.h over the Win32 API. No rule of the library lives here. Strings cross the interface as
+// UTF-8 and reach Windows as UTF-16, so any folder name works.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -57,12 +56,6 @@ std::string error_text(DWORD error_code) {
   return narrow(text);
 }
 
-file_identity identity_of(const BY_HANDLE_FILE_INFORMATION& information) {
-  return {
-      information.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
-}
-
 HANDLE handle_of(file_handle file) { return reinterpret_cast<HANDLE>(file); }
 
 // Access for the current user alone, inherited by what is made inside: the counterpart of mode
@@ -109,12 +102,12 @@ OVERLAPPED turn_place() {
 
 }  // namespace
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+const std::string_view separators = "\\/";
 
 // The length of the part of path that names no folder to create: a drive ("C:", "C:\"), a server's
 // share ("\\server\share\"), a device or long-path prefix ("\\?\C:\"), or a leading separator.
 std::size_t root_length(const std::string& path) {
-  constexpr const char* separators = "\\/";
+  const auto is_separator = [](char c) { return separators.find(c) != std::string_view::npos; };
   std::size_t at = 0;
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
     // The server and the share, or "?" and the drive.
@@ -127,8 +120,6 @@ std::size_t root_length(const std::string& path) {
   }
   return std::min(path.find_first_not_of(separators, at), path.size());
 }
-
-const char separator = '\\';
 
 std::string environment(const char* name) {
   const std::wstring wide_name = wide(name);
@@ -151,29 +142,23 @@ bool user_state_folder(std::string& folder, std::string& error) {
   // The user's local application data, which does not roam: the levels belong to this machine's
   // board. The variable first, as Windows sets it for every process; the shell's own answer when it
   // is missing.
-  const std::string local = environment("LOCALAPPDATA");
-  if (!local.empty()) {
-    folder = local;
-    return true;
-  }
-  wchar_t* known = nullptr;
-  const HRESULT found =
-      ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
-  if (SUCCEEDED(found) && known != nullptr && *known != L'\0') {
-    folder = narrow(known);
+  folder = environment("LOCALAPPDATA");
+  if (folder.empty()) {
+    wchar_t* known = nullptr;
+    const HRESULT found =
+        ::SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_DEFAULT, nullptr, &known);
+    if (SUCCEEDED(found) && known != nullptr) {
+      folder = narrow(known);
+    }
     ::CoTaskMemFree(known);
+  }
+  if (!folder.empty()) {
     return true;
   }
-  ::CoTaskMemFree(known);
   error =
       "no state folder: BOARDSIM_DIR and LOCALAPPDATA are unset or empty, and "
       "the local application data folder is unknown";
   return false;
-}
-
-bool is_folder(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(wide(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool make_folder(const std::string& path, bool& exists) {
@@ -193,15 +178,6 @@ file_handle open_existing(const std::string& path, bool& missing, bool& dangling
   missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   dangling = false;
   return reinterpret_cast<file_handle>(file);
-}
-
-bool identity_of(file_handle file, file_identity& identity) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (::GetFileInformationByHandle(handle_of(file), &information) == 0) {
-    return false;
-  }
-  identity = identity_of(information);
-  return true;
 }
 
 // The view keeps the mapping and the file; both handles can go.
@@ -244,21 +220,24 @@ void guard_mapping(char*, const char*, std::size_t, const std::string&, const bo
 
 bool mapping_lost() { return false; }
 
-bool look_up(const std::string& path, file_identity& identity, std::uint64_t& size, bool& missing) {
+// Opened without access, which every file grants; a folder does not open so, and tells its kind by
+// its attributes.
+file_status look_up(const std::string& path) {
+  const std::wstring wide_path = wide(path);
   const HANDLE file =
-      ::CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      ::CreateFileW(wide_path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
-  BY_HANDLE_FILE_INFORMATION information{};
-  const bool found =
-      file != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(file, &information) != 0;
-  close_file(reinterpret_cast<file_handle>(file));
-  if (!found) {
-    return false;
+  file_status status;
+  status.missing = file == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (file != INVALID_HANDLE_VALUE) {
+    status = status_of(reinterpret_cast<file_handle>(file));
+    close_file(reinterpret_cast<file_handle>(file));
   }
-  identity = identity_of(information);
-  size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) | information.nFileSizeLow;
-  return true;
+  const DWORD attributes = ::GetFileAttributesW(wide_path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    status.kind = file_kind::folder;
+  }
+  return status;
 }
 
 std::string last_error() { return error_text(::GetLastError()); }
@@ -302,15 +281,20 @@ void close_file(file_handle file) {
   }
 }
 
-file_kind kind_of(file_handle file) {
-  switch (::GetFileType(handle_of(file))) {
-    case FILE_TYPE_DISK:
-      return file_kind::disk;
-    case FILE_TYPE_PIPE:
-      return file_kind::pipe;
-    default:
-      return file_kind::device;
-  }
+file_status status_of(file_handle file) {
+  file_status status;
+  const DWORD type = ::GetFileType(handle_of(file));
+  status.kind = type == FILE_TYPE_DISK   ? file_kind::disk
+                : type == FILE_TYPE_PIPE ? file_kind::pipe
+                                         : file_kind::device;
+  BY_HANDLE_FILE_INFORMATION information{};
+  status.found = ::GetFileInformationByHandle(handle_of(file), &information) != 0;
+  status.identity = {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32U) | information.nFileIndexLow};
+  status.size =
+      (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32U) | information.nFileSizeLow;
+  return status;
 }
 
 file_handle standard_stream(int number) {

@@ -1,18 +1,10 @@
-// The records gathered in the journal (or in memory) and appended to their file.
 #include "record_buffer.h"
 
-#include <cstring>
 #include <string>
 
 #include "call_observer.h"
 
 namespace boardsim {
-
-void record_buffer::put(const char* text, std::size_t size, const char* function) {
-  char* out = reserve(size, function);
-  std::memcpy(out, text, size);
-  commit(out + size, function);
-}
 
 void record_buffer::attach(const record_file& file, const std::string& path, const char* function) {
   file_ = file;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "journal.h"
@@ -43,7 +44,11 @@ class record_buffer {
     }
   }
 
-  void put(const char* text, std::size_t size, const char* function);
+  void put(const char* text, std::size_t size, const char* function) {
+    char* const out = reserve(size, function);
+    std::memcpy(out, text, size);
+    commit(out + size, function);
+  }
 
   // Writes what is gathered, and every later record at once.
   void write_from_now_on(const char* function);
@@ -74,7 +79,9 @@ class record_buffer {
   // journal); either way the records' length (the journal's status) is the eight bytes before them.
   char* buffer_ = in_memory_ + status_size;
   std::size_t room_ = buffer_size;
-  char* kept_in_memory_ = nullptr;  // the room in memory, where a file on disk has no journal
+  // The room in memory, where a file on disk has no journal; held here too, as buffer_ leaves it at
+  // the end, so that a leak checker still finds it.
+  char* kept_in_memory_ = nullptr;
   journal journal_;
   bool write_at_once_ = false;
   bool write_failed_ = false;

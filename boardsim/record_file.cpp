@@ -1,5 +1,3 @@
-// The rules of the log's and the trace's files over platform.h: which files are refused, the
-// appenders' bounded turns, the repair of a cut last record, the cut back after a failed write.
 #include "record_file.h"
 
 #include <array>
@@ -22,36 +20,29 @@ constexpr std::uint64_t longest_record = 128;
 std::array<file_handle, 4> appended = {};
 std::size_t appended_count = 0;
 
-// Whether two open files are one.
-bool same_file(file_handle first, file_handle second) {
-  platform::file_identity one;
-  platform::file_identity other;
-  return platform::identity_of(first, one) && platform::identity_of(second, other) && one == other;
-}
-
 // The refusals of record_file.h; a trace is emptied once this process holds it alone, so that
 // another process's dump is never cut into. The program's output would land between the records,
 // or over them.
 bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
            std::string& error) {
+  const platform::file_status status = platform::status_of(file);
   for (std::size_t i = 0; trace && i < appended_count; ++i) {
-    if (same_file(file, appended[i])) {
+    if (status.same_file(platform::status_of(appended[i]))) {
       error = "it is the log file too";
       return false;
     }
   }
-  const platform::file_kind kind = platform::kind_of(file);
-  if (kind == platform::file_kind::device) {
+  if (status.kind == platform::file_kind::device) {
     return true;
   }
   for (const int stream : {1, 2}) {
-    if (same_file(file, platform::standard_stream(stream))) {
+    if (status.same_file(platform::status_of(platform::standard_stream(stream)))) {
       error = stream == 1 ? "it is the program's standard output"
                           : "it is the program's standard error";
       return false;
     }
   }
-  const bool disk = kind == platform::file_kind::disk;
+  const bool disk = status.kind == platform::file_kind::disk;
   if (disk && !readable) {
     error = "it cannot be read back (write access only), so its end cannot be checked";
     return false;
@@ -82,7 +73,7 @@ bool check(file_handle file, bool readable, bool trace, ownership_check is_own,
 }
 
 bool keep(file_handle handle, bool held, record_file& file) {
-  file = {handle, platform::kind_of(handle) == platform::file_kind::disk, held};
+  file = {handle, platform::status_of(handle).kind == platform::file_kind::disk, held};
   return true;
 }
 
@@ -142,8 +133,7 @@ bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& bounda
   if (tail[got - 1] == '\n') {
     return true;
   }
-  const std::size_t line_end = std::string_view(tail, got).rfind('\n');
-  const std::size_t keep = line_end == std::string_view::npos ? 0 : line_end + 1;
+  const std::size_t keep = std::string_view(tail, got).rfind('\n') + 1;  // npos + 1 is 0
   if (keep == 0 && start > 0) {
     line_end_first = true;  // a foreign tail
   } else if (platform::cut(file, start + keep)) {
@@ -153,40 +143,6 @@ bool record_boundary(file_handle file, std::uint64_t size, std::uint64_t& bounda
   }
   return true;
 }
-
-}  // namespace
-
-bool same_file(const std::string& first, const std::string& second) {
-  platform::file_identity one;
-  platform::file_identity other;
-  std::uint64_t size = 0;
-  bool missing = false;
-  return platform::look_up(first, one, size, missing) &&
-         platform::look_up(second, other, size, missing) && one == other;
-}
-
-bool open_record_file(const std::string& path, bool alone, ownership_check is_own,
-                      record_file& file, std::string& error) {
-  if (!alone && appended_count == appended.size()) {
-    error = "too many files";
-    return false;
-  }
-  bool readable = false;
-  const file_handle handle = platform::open_records(path, alone, readable, error);
-  if (handle == platform::no_file) {
-    return false;
-  }
-  if (!check(handle, readable, alone, is_own, error)) {
-    platform::close_file(handle);
-    return false;
-  }
-  if (!alone) {
-    appended[appended_count++] = handle;
-  }
-  return keep(handle, alone, file);
-}
-
-namespace {
 
 bool create_side_file_at(const std::string& path, const char* suffix, std::string& side_path,
                          record_file& file, std::string& error) {
@@ -208,6 +164,27 @@ bool create_side_file_at(const std::string& path, const char* suffix, std::strin
 }
 
 }  // namespace
+
+bool open_record_file(const std::string& path, bool alone, ownership_check is_own,
+                      record_file& file, std::string& error) {
+  if (!alone && appended_count == appended.size()) {
+    error = "too many files";
+    return false;
+  }
+  bool readable = false;
+  const file_handle handle = platform::open_records(path, alone, readable, error);
+  if (handle == platform::no_file) {
+    return false;
+  }
+  if (!check(handle, readable, alone, is_own, error)) {
+    platform::close_file(handle);
+    return false;
+  }
+  if (!alone) {
+    appended[appended_count++] = handle;
+  }
+  return keep(handle, alone, file);
+}
 
 bool create_side_file(const std::string& path, const char* suffix, std::string& side_path,
                       record_file& file, std::string& error) {

@@ -47,9 +47,6 @@ bool open_record_file(const std::string& path, bool alone, ownership_check is_ow
 bool create_side_file(const std::string& path, const char* suffix, std::string& side_path,
                       record_file& file, std::string& error);
 
-// Whether two paths name one existing file.
-bool same_file(const std::string& first, const std::string& second);
-
 // Appends data, whole records. When another process holds a file on disk for longer than wait_ms,
 // nothing is written and busy returned. mark, when not null, is the journal that holds data: marked
 // as being appended from the file's size before data is written.

@@ -1,4 +1,3 @@
-// The state file: made whole, checked, replaced when malformed, and mapped.
 #include "state_file.h"
 
 #include <atomic>
@@ -54,19 +53,17 @@ std::string state_file_path(const std::string& folder) {
 std::string state_file_lost(const std::string& folder, const platform::file_identity& identity,
                             const std::string& levels) {
   const std::string path = state_file_path(folder);
-  platform::file_identity found;
-  std::uint64_t size = 0;
-  bool missing = false;
+  const platform::file_status now = platform::look_up(path);
   const char* what = nullptr;
-  if (!platform::look_up(path, found, size, missing)) {
-    what = missing ? "removed" : nullptr;
-  } else if (found != identity) {
+  if (!now.found) {
+    what = now.missing ? "removed" : nullptr;
+  } else if (now.identity != identity) {
     what = "replaced";
-  } else if (size < line_count) {
+  } else if (now.size < line_count) {
     what = "truncated";
-  } else if (size > line_count) {
+  } else if (now.size > line_count) {
     // The levels are still its first bytes; what follows is another program's.
-    return "state file " + path + " was extended during the run to " + std::to_string(size) +
+    return "state file " + path + " was extended during the run to " + std::to_string(now.size) +
            " bytes; its first 8 hold the levels this run left (" + levels +
            "), and the next configuration replaces it all low";
   }
@@ -96,7 +93,6 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
   // replacing it at the same time, so allow a few.
   for (int round = 0; round < 4; ++round) {
     bool missing = false;
-    std::uint64_t size = 0;
     char* lines = nullptr;
     bool created = false;
     bool dangling = false;
@@ -113,16 +109,16 @@ state_file_result open_state_file(const char* kept_levels, const bool* reporting
                        : "cannot open " + shown_path + ": " + platform::last_error();
       return unusable(result, "cannot use state file: " + error);
     }
-    if (platform::kind_of(file) != platform::file_kind::disk) {
+    const platform::file_status status = platform::status_of(file);
+    result.identity = status.identity;  // of the file mapped, once one is
+    if (status.kind != platform::file_kind::disk) {
       error = shown_path + " is not a regular file";
-    } else if (!platform::size_of(file, size)) {
+    } else if (!status.found) {
       error = "cannot examine " + shown_path + ": " + platform::last_error();
-    } else if (size != line_count) {
-      malformed = std::to_string(size) + " bytes, not 8";
+    } else if (status.size != line_count) {
+      malformed = std::to_string(status.size) + " bytes, not 8";
     } else if ((lines = platform::map_shared(file, line_count)) == nullptr) {
       error = "cannot map " + shown_path + ": " + platform::last_error();
-    } else {
-      platform::identity_of(file, result.identity);
     }
     platform::close_file(file);  // the mapping keeps the file
     if (lines == nullptr && malformed.empty()) {

@@ -1,4 +1,3 @@
-// The signal trace's records: its header, then time stamps and one line per change.
 #include "vcd_trace.h"
 
 #include <charconv>
@@ -7,6 +6,7 @@
 #include <string_view>
 
 #include "library_name.h"
+#include "platform.h"
 #include "port_wiring.h"
 
 namespace boardsim {
@@ -16,6 +16,14 @@ constexpr int line_count = stepper_port::line_count;
 
 // The identifier code of line i in the dump: '!' for line 0, '"' for 1, ...
 constexpr char identifier(int line) { return static_cast<char>('!' + line); }
+
+// A time stamp's record: "#", the stamp, a line end.
+char* put_stamp(char* out, std::uint64_t stamp) {
+  *out++ = '#';
+  out = std::to_chars(out, out + 20, stamp).ptr;
+  *out++ = '\n';
+  return out;
+}
 
 // The first line of this library's traces: the library by its file name.
 std::string version_line() {
@@ -76,9 +84,7 @@ void vcd_trace::line_set(int line, int level) {
   char* out = record;
   if (stamp != written_stamp_) {
     written_stamp_ = stamp;
-    *out++ = '#';
-    out = std::to_chars(out, record + longest_record - 4, stamp).ptr;
-    *out++ = '\n';
+    out = put_stamp(out, stamp);
   }
   *out++ = value;
   *out++ = identifier(line);
@@ -91,10 +97,8 @@ void vcd_trace::process_ending() {
     const std::uint64_t now = platform::monotonic_nanoseconds();
     written_stamp_ = stamps_.closing(now >= start_ ? now - start_ : 0);
     char record[longest_record];
-    record[0] = '#';
-    char* out = std::to_chars(record + 1, record + longest_record - 1, written_stamp_).ptr;
-    *out++ = '\n';
-    records_.put(record, static_cast<std::size_t>(out - record), "process end");
+    const char* const end = put_stamp(record, written_stamp_);
+    records_.put(record, static_cast<std::size_t>(end - record), "process end");
   }
   records_.write_from_now_on("process end");
 }

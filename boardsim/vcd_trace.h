@@ -8,7 +8,6 @@
 #include <string>
 
 #include "call_observer.h"
-#include "platform.h"
 #include "record_buffer.h"
 
 namespace boardsim {

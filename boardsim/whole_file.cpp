@@ -1,5 +1,6 @@
-// Paths, and folders and files made whole, over the system calls of platform.h.
 #include "whole_file.h"
+
+#include <algorithm>
 
 #include "platform.h"
 
@@ -45,15 +46,13 @@ bool make_folder(const std::string& path, std::string& error) {
     return true;
   }
   const std::string reason = platform::last_error();
-  if (platform::is_folder(path)) {
+  const platform::file_status status = platform::look_up(path);
+  if (status.kind == platform::file_kind::folder) {
     return true;
   }
-  platform::file_identity identity;
-  std::uint64_t size = 0;
-  bool missing = false;
   if (!exists) {
     error = "cannot create " + path + ": " + reason;
-  } else if (!platform::look_up(path, identity, size, missing) && missing) {
+  } else if (status.missing) {
     error = path + " is a symbolic link to nothing";
   } else {
     error = path + " exists and is not a folder";
@@ -65,8 +64,8 @@ bool make_folder(const std::string& path, std::string& error) {
 
 std::string file_path(const std::string& folder, std::string_view name) {
   std::string path = folder;
-  if (path.empty() || !platform::is_separator(path.back())) {
-    path += platform::separator;
+  if (path.empty() || platform::separators.find(path.back()) == std::string_view::npos) {
+    path += platform::separators.front();
   }
   path += name;
   return path;
@@ -77,21 +76,17 @@ bool make_private_folder(const std::string& folder, std::string& error) {
     error = "the folder name is empty";
     return false;
   }
-  if (platform::is_folder(folder)) {
+  if (platform::look_up(folder).kind == platform::file_kind::folder) {
     return true;
   }
   // Each missing folder along the path, parents first.
   std::size_t end = platform::root_length(folder);
   while (end < folder.size()) {
-    while (end < folder.size() && !platform::is_separator(folder[end])) {
-      ++end;
-    }
+    end = std::min(folder.find_first_of(platform::separators, end), folder.size());
     if (!make_folder(folder.substr(0, end), error)) {
       return false;
     }
-    while (end < folder.size() && platform::is_separator(folder[end])) {
-      ++end;
-    }
+    end = std::min(folder.find_first_not_of(platform::separators, end), folder.size());
   }
   return true;
 }
