@@ -256,10 +256,6 @@ void warn_unkept(const std::string& name) {
               name.c_str());
 }
 
-}  // namespace
-
-namespace {
-
 // What a file at path begins with: at most size bytes. absent when there is
 // none; unreadable, with the reason, when it cannot be read or is not a
 // regular file (a FIFO is not opened, so nothing waits).
@@ -267,7 +263,6 @@ struct file_start {
   bool absent = false;
   std::string unreadable;
   std::string bytes;
-  bool whole = false;  // bytes are the whole file
 };
 
 file_start start_of_file(const std::string& path, std::size_t size) {
@@ -280,13 +275,9 @@ file_start start_of_file(const std::string& path, std::size_t size) {
                            : std::string("cannot be read: ") + std::strerror(errno);
     return start;
   }
-  start.bytes.resize(size + 1);
-  start.bytes.resize(std::fread(start.bytes.data(), 1, size + 1, in.file));
+  start.bytes.resize(size);
+  start.bytes.resize(std::fread(start.bytes.data(), 1, size, in.file));
   std::fclose(in.file);
-  start.whole = start.bytes.size() <= size;
-  if (!start.whole) {
-    start.bytes.resize(size);
-  }
   return start;
 }
 
@@ -312,11 +303,12 @@ std::string record_place_problem(const std::string& record_path, bool record_rea
       // Made empty, then given its size, when a run starts.
       {pulse_slots_path(record_path), "the pulse slots of a resume record",
        [](const file_start& f) {
-         return f.whole && (f.bytes.empty() || f.bytes.size() == pulse_slot_layout::file_bytes);
+         return f.bytes.empty() || f.bytes.size() == pulse_slot_layout::file_bytes;
        }},
   };
+  // A byte more than the slots: a longer file is not theirs.
   const std::size_t longest =
-      std::max(resume_record_first_line.size(), pulse_slot_layout::file_bytes);
+      std::max(resume_record_first_line.size(), pulse_slot_layout::file_bytes + 1);
   for (const kept_file& file : files) {
     if (record_read && file.path == record_path) {
       continue;
